@@ -1,0 +1,102 @@
+// The PC's screen: 80 x 25 text cells with a cursor, and the 640 x 200 two-colour
+// graphics screen whose display memory is the ScreenImage byte layout itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+
+inline constexpr int TextRows = 25;
+inline constexpr int TextColumns = 80;
+inline constexpr int ScreenWidth = 640;
+inline constexpr int ScreenHeight = 200;
+inline constexpr int ScreenImageSize = 16384;
+
+// Pixel (x, y) is bit 7 - (x mod 8) of byte 8192 * (y mod 2) + 80 * (y div 2) + (x div 8).
+using ScreenImage = std::array<std::uint8_t, ScreenImageSize>;
+constexpr int ScreenImageOffset(int x, int y) { return 8192 * (y % 2) + 80 * (y / 2) + x / 8; }
+
+enum class ScreenMode { Text, Graphics };
+
+struct CursorState {
+  int row = 1;  // 1..25
+  int column = 1;  // 1..80
+  bool visible = false;
+  int startLine = 6;  // scan lines of the 8-line cell
+  int endLine = 7;
+};
+
+// What a host shows. Cells hold CP437 codes 0-255. In graphics mode `cells` is the shadow
+// of the characters printed on the graphics screen (blank where nothing was printed).
+struct ConsoleState {
+  ScreenMode mode = ScreenMode::Text;
+  std::array<std::uint8_t, TextRows * TextColumns> cells{};
+  CursorState cursor;
+  ScreenImage display{};
+  std::uint64_t version = 0;  // grows at every change a host might show
+  std::uint64_t bells = 0;  // bells sounded since start
+};
+const ConsoleState& Console();
+// Back to the state at start (tests, and the start of a run).
+void ResetConsole();
+
+// ---- Text screen ----
+void SetTextMode();  // 80 x 25 text, screen cleared
+void SetGraphicsMode();  // 640 x 200 two colours, screen cleared
+void ClearScreen();  // every cell blank, cursor to row 1, column 1
+void KeyDisplayOff();  // the console's own key-label line (never shown on this PC)
+// A column beyond 80 (or a row outside 1..25) raises error 5.
+void SetCursor(int row, int column);
+void SetCursor(int row, int column, bool visible);
+void SetCursor(int row, int column, bool visible, int startLine, int endLine);
+// Writes the characters at the cursor, which follows. Character 7 only sounds the bell.
+// Passing column 80 goes on at column 1 of the next row; row 25 never scrolls.
+void PrintText(std::string_view text, bool lineEnd = false);
+void PrintNumber(float x, bool lineEnd = false);  // NumberForm of x and one blank
+int ReadScreenChar(int row, int column);
+int CursorRow();
+int CursorColumn();
+bool CursorVisible();
+void SoundBell();  // the same as printing character 7
+
+// ---- Graphics ----
+struct Pixel {
+  int x = 0;
+  int y = 0;
+  friend constexpr bool operator==(Pixel, Pixel) = default;
+};
+// Ends included, coordinates clamped to the screen; colour 0 clears, odd sets, 4+ raises 5.
+// A check point follows every line.
+void DrawLine(int x1, int y1, int x2, int y2, int colour);
+void DrawLineRelative(int dx, int dy, int colour);
+Pixel LastPixel();
+bool PixelAt(int x, int y);
+
+// 16-bit width, 16-bit height (little-endian), then each row in ceil(width / 8) bytes,
+// leftmost pixel in bit 7.
+using ImageBlock = std::vector<std::uint8_t>;
+enum class PutAction { Copy, CopyInverted };
+ImageBlock GetImage(int x1, int y1, int x2, int y2);
+void PutImage(int x, int y, const ImageBlock& block, PutAction action);  // 5 when it does not fit
+std::uint8_t ReadImageByte(int offset);
+// The whole display memory, for the program's own copies (save, load, label mode, print).
+const ScreenImage& DisplayMemory();
+void SetDisplayMemory(const ScreenImage& image);
+
+// ---- Screen image files ----
+// 253, segment, offset, length n (little-endian 16-bit), n data bytes, 26.
+// A name without an extension gets "BAS".
+void SaveImage(std::string_view name, OperationSite site);  // the whole display memory
+void LoadImage(std::string_view name, OperationSite site);  // back onto the screen
+// Into a buffer of the program at an offset: at most buffer.size() - offset bytes are
+// placed; bytes the file does not supply are left as they were.
+void LoadImage(std::string_view name, std::uint8_t* buffer, std::size_t size, std::size_t offset,
+               OperationSite site);
+
+// ---- Font ----
+// The 8 x 8 glyph of a CP437 code: 8 rows from the top, leftmost pixel in bit 7.
+const std::array<std::uint8_t, 8>& Glyph(int code);
