@@ -9,6 +9,8 @@ enum class Site : int {
   LoadTextTable = 101,
   MenuCloseChannel1 = 102,
   MenuCloseChannel2 = 103,
+  RecoveryCloseChannel1 = 104,
+  PlotFailCloseChannel1 = 105,
 
   // ---- data ----
   ListReports = 201,
