@@ -1,0 +1,173 @@
+// Saving the graphics screen as a plot file under a typed name, and loading saved plots
+// back onto the screen.
+#include "program.h"
+
+#include "control/control.h"
+#include "control/flow.h"
+#include "control/program_state.h"
+#include "control/sites.h"
+#include "data/data.h"
+#include "output/output.h"
+#include "render/render.h"
+
+namespace {
+
+constexpr std::string_view SavePrompt = "filename for saved plot > ";
+constexpr int SavedPlotNameLength = 8;
+
+std::string SaveTarget;
+
+// Empties SaveTarget however the save ends.
+struct SaveTargetScope {
+  explicit SaveTargetScope(std::string target) { SaveTarget = std::move(target); }
+  ~SaveTargetScope() { SaveTarget.clear(); }
+  SaveTargetScope(const SaveTargetScope&) = delete;
+  SaveTargetScope& operator=(const SaveTargetScope&) = delete;
+};
+
+// A file of the data drive: "A:" and the name.
+std::string DriveFile(std::string_view name) {
+  std::string file{State.DataDrive, ':'};
+  file += name;
+  return file;
+}
+
+// Asks for the plot's name at row 10, column 25 until one is given that a saved plot can
+// have; a typed extension is dropped. A refused name costs only a bell and a new
+// question: the screen is safe in the scratch file meanwhile.
+std::string AskPlotName() {
+  for (;;) {
+    SetCursor(10, 25);
+    std::string name = ReadKeyboardLine(SavePrompt);
+    if (const auto point = name.find('.'); point != std::string::npos) name.resize(point);
+    if (IsAcceptablePlotName(name)) return name;
+    ClearScreen();
+    SoundBell();
+  }
+}
+
+// Which entries of the list begin with the typed text; the last one that does.
+struct PrefixMatch {
+  int count = 0;
+  std::size_t last = 0;
+};
+
+PrefixMatch MatchEntries(const std::vector<std::string>& entries, std::string_view typed) {
+  PrefixMatch match;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].starts_with(typed)) {
+      ++match.count;
+      match.last = i;
+    }
+  }
+  return match;
+}
+
+// The saved plots of the data drive as 8-character names, blank-filled; goes to the main
+// menu when there is none.
+std::vector<std::string> SavedPlotList() {
+  const std::vector<std::string> found =
+      DirectoryListing(State.DataDrive, "PLT", Site::LoadListing);
+  if (found.empty()) {
+    PrintAtHidden(1, 1, std::string(78, ' '));
+    PrintAt(1, 1, "No files available... press any key to continue");
+    WaitAnyKey();
+    MainMenu();
+  }
+  std::vector<std::string> list;
+  list.reserve(found.size());
+  for (const std::string& name : found) {
+    std::string entry = name.substr(0, SavedPlotNameLength);
+    entry.resize(SavedPlotNameLength, ' ');
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+// The entry typed at the chooser's prompt, asked again until exactly one entry begins
+// with it.
+const std::string& ChooseSavedPlot(const std::vector<std::string>& list) {
+  for (;;) {
+    const std::string typed = PromptLineEntry(State.ChooserPrompt);
+    const PrefixMatch match = MatchEntries(list, typed);
+    if (match.count == 1) return list[match.last];
+    SoundBell();
+    PrintAt(1, 1,
+            match.count > 1 ? "entry not unique.... re-enter. Press any key to continue."
+                            : "No such file. Press any key to continue. ");
+    WaitAnyKey();
+  }
+}
+
+std::string TrimmedBase(std::string_view base) {
+  const auto end = base.find_last_not_of(' ');
+  return std::string{end == std::string_view::npos ? std::string_view{} : base.substr(0, end + 1)};
+}
+
+}  // namespace
+
+const std::string& SavedPlotTarget() {
+  return SaveTarget;
+}
+
+bool IsAcceptablePlotName(std::string_view name) {
+  // A drive prefix inside the typed name would reach another drive.
+  if (name.empty() || name.find(':') != std::string_view::npos) return false;
+  std::string file{name};
+  file += ".plt";
+  return IsValidDosName(file);
+}
+
+void SavePlot() {
+  if (State.LabelModeActive == 1) ToggleLabelCursor();  // not into the file
+  const std::string scratch = DriveFile("scrn.tmp");
+  SaveImage(scratch, Site::SaveScratchImage);
+
+  ClearScreen();
+  const std::string name = AskPlotName();
+
+  // An existing plot of that name is replaced: the error recovery deletes it and the
+  // rename is repeated.
+  const SaveTargetScope target{DriveFile(name + ".plt")};
+  RenameFile(scratch, SavedPlotTarget(), Site::SaveRename);
+  LoadImage(SavedPlotTarget(), Site::SaveReadBack);
+
+  if (State.LabelModeActive == 1) ToggleLabelCursor();
+}
+
+void LoadPlot() {
+  SetTextMode();  // the plot and any label cursor go with the graphics screen
+  State.PlotDrawn = 0;
+  State.LabelModeActive = 0;
+  KeyTrapOff(10);
+
+  State.ChooserPrompt = "Which plot do you want to load:";
+  State.PlotLoaded = 1;
+  State.LiveKeyMask = 256;
+  ClearScreen();
+  ShowKeyBar();
+  PrintAtHidden(10, 30, "Working.......", true);
+
+  const std::vector<std::string> list = SavedPlotList();
+  ClearScreen();
+  ShowKeyBar();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ListCell cell = ListCellPosition(static_cast<int>(i));
+    PrintAt(cell.row, cell.column, list[i]);
+  }
+  const std::string& chosen = ChooseSavedPlot(list);
+  State.DataFileKind = DataFileKind::SavedPlot;
+  State.DataFileBase = chosen;
+
+  // Every key is refused while the file is read and the clean copy taken.
+  State.LiveKeyMask = 0;
+  ShowKeyBar();
+  SetGraphicsMode();
+  LoadImage(DriveFile(TrimmedBase(State.DataFileBase) + DataFileExtension(DataFileKind::SavedPlot)),
+            Site::LoadReadImage);
+  CopyToCleanImage();
+
+  State.LiveKeyMask = 365;
+  ShowKeyBar();
+  MenuWait();
+}
