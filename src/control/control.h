@@ -2,31 +2,46 @@
 // printer questions, error recovery.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 #include "platform/errors.h"
 
 // ---- Start-up (never returns; ends by throwing ProgramEnd) ----
-void StartProgram();
+[[noreturn]] void StartProgram();
+// Loads ortext.bin from the program folder into TextTable.
+void LoadTextTable();
 void TitleScreen();
 void ChooseDrive();
 void ChoosePrinter();
+// The 11 lines of the title box, each 54 characters of CP437 codes.
+inline constexpr int TitleLineCount = 11;
+inline constexpr int TitleLineLength = 54;
+const std::array<std::string, TitleLineCount>& TitleLines();
 
 // ---- Key bar, traps and main menu ----
 void ShowKeyBar();
 void ArmKeys();
 void RefuseKey();
-[[noreturn]] void MainMenu();  // throws GoToMainMenu when called from a handler
-[[noreturn]] void MenuWait();  // throws GoToMenuWait when called from a handler
+[[noreturn]] void MainMenu();  // abandons every activity: throws GoToMainMenu
+[[noreturn]] void MenuWait();  // abandons every activity: throws GoToMenuWait
+// The resting loop: shows the main menu (or only waits at it) and enters it again each
+// time a handler abandons what it interrupted. Only ExitProgram or an end of the
+// program leaves it.
+[[noreturn]] void RunMenuLoop(bool showMenuFirst = true);
 [[noreturn]] void ExitProgram();
-void PlotCommand();  // F1
+void PlotCommand();   // F1
 void PlotRunReset();  // steps 1-3 of the plot command
 void ToggleKeyRow();  // F7
 
 // ---- Error recovery ----
 void ErrorRecovery(ErrorCode code, OperationSite site);
 [[noreturn]] void FatalErrorScreen(ErrorCode code, OperationSite site);
+// Whether the recovery is handling an error at this moment (tests).
+bool RecoveryActive();
+// The code of the error the recovery handled last.
+ErrorCode LastErrorCode();
 
 // ---- Small screen helpers every screen uses ----
 // Cursor to (row, column), then PrintText. The cursor's visibility is left as it is.
