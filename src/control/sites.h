@@ -35,12 +35,14 @@ enum class Site : int {
   DetectReadIndex = 243,
   DetectReadData = 244,
   DetectClose = 245,
+  DetectCloseData = 246,
   DatabaseOpenIndex = 251,
   DatabaseOpenData = 252,
   DatabaseReadIndex = 253,
   DatabaseReadData = 254,
   DatabaseClose = 255,
   DatabaseFileCheck = 256,
+  DatabaseCloseData = 257,
 
   // ---- forms ----
   ConfigOpenFile = 301,
