@@ -55,6 +55,7 @@ inline constexpr OperationSite PutImage{903};
 inline constexpr OperationSite GetImage{904};
 inline constexpr OperationSite ToWhole{905};
 inline constexpr OperationSite PrintText{906};
+inline constexpr OperationSite ReadScreenChar{907};
 }  // namespace console_site
 
 using ErrorHandler = void (*)(ErrorCode code, OperationSite site);

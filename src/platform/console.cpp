@@ -1,0 +1,378 @@
+// The PC's screen: text cells with a cursor, and the graphics display memory with its
+// lines and image blocks. Text printed in graphics mode is drawn with the 8 x 8 font into
+// display memory; the cells then hold a shadow of what each 8 x 8 cell shows as text.
+#include "platform/console.h"
+
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/font_table.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr std::uint8_t Blank = 32;
+// Where the graphics pen stands after a mode switch or a clear: the middle of the screen.
+constexpr Pixel PenHome{ScreenWidth / 2, ScreenHeight / 2};
+
+ConsoleState Screen;
+Pixel Pen = PenHome;
+
+void Changed() {
+  ++Screen.version;
+}
+
+std::size_t CellIndex(int row, int column) {
+  return static_cast<std::size_t>((row - 1) * TextColumns + (column - 1));
+}
+
+bool Graphics() {
+  return Screen.mode == ScreenMode::Graphics;
+}
+
+bool GetPixel(int x, int y) {
+  return (Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))] >> (7 - x % 8)) & 1;
+}
+
+// Returns whether the pixel changed.
+bool PutPixel(int x, int y, bool lit) {
+  std::uint8_t& byte = Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
+  const auto mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
+  const std::uint8_t before = byte;
+  byte = lit ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+  return byte != before;
+}
+
+std::uint64_t PackRows(const std::array<std::uint8_t, 8>& rows) {
+  std::uint64_t packed = 0;
+  for (std::uint8_t row : rows) packed = (packed << 8) | row;
+  return packed;
+}
+
+// Which character a cell's pixels show. Several codes share the empty glyph; it reads
+// as a blank. Lowest code wins among any other shared shapes.
+const std::unordered_map<std::uint64_t, std::uint8_t>& GlyphLookup() {
+  static const auto lookup = [] {
+    std::unordered_map<std::uint64_t, std::uint8_t> map;
+    for (int code = 255; code >= 0; --code)
+      map[PackRows(FontTable[code])] = static_cast<std::uint8_t>(code);
+    map[PackRows(FontTable[Blank])] = Blank;
+    return map;
+  }();
+  return lookup;
+}
+
+std::array<std::uint8_t, 8> CellPixels(int row, int column) {
+  std::array<std::uint8_t, 8> rows{};
+  for (int i = 0; i < 8; ++i) {
+    const int y = 8 * (row - 1) + i;
+    rows[static_cast<std::size_t>(i)] =
+        Screen.display[static_cast<std::size_t>(ScreenImageOffset(8 * (column - 1), y))];
+  }
+  return rows;
+}
+
+// After a graphics change the shadow of a cell holds the character its pixels show,
+// or a blank when they show none.
+void RereadCell(int row, int column) {
+  const auto& lookup = GlyphLookup();
+  const auto found = lookup.find(PackRows(CellPixels(row, column)));
+  Screen.cells[CellIndex(row, column)] = found == lookup.end() ? Blank : found->second;
+}
+
+void RereadCellOfPixel(int x, int y) {
+  if (Graphics()) RereadCell(y / 8 + 1, x / 8 + 1);
+}
+
+void RereadAllCells() {
+  if (!Graphics()) return;
+  for (int row = 1; row <= TextRows; ++row)
+    for (int column = 1; column <= TextColumns; ++column) RereadCell(row, column);
+}
+
+void DrawGlyphInCell(int row, int column, std::uint8_t code) {
+  const auto& glyph = FontTable[code];
+  for (int i = 0; i < 8; ++i) {
+    const int y = 8 * (row - 1) + i;
+    Screen.display[static_cast<std::size_t>(ScreenImageOffset(8 * (column - 1), y))] =
+        glyph[static_cast<std::size_t>(i)];
+  }
+}
+
+void NextRow() {
+  Screen.cursor.column = 1;
+  if (Screen.cursor.row < TextRows) ++Screen.cursor.row;
+}
+
+void PutCharacter(std::uint8_t code) {
+  CursorState& cursor = Screen.cursor;
+  Screen.cells[CellIndex(cursor.row, cursor.column)] = code;
+  if (Graphics()) DrawGlyphInCell(cursor.row, cursor.column, code);
+  if (cursor.column < TextColumns) {
+    ++cursor.column;
+  } else {
+    NextRow();
+  }
+}
+
+void ClearEverything() {
+  Screen.cells.fill(Blank);
+  Screen.display.fill(0);
+  Screen.cursor.row = 1;
+  Screen.cursor.column = 1;
+  Pen = PenHome;
+  Changed();
+}
+
+void SetMode(ScreenMode mode) {
+  Screen.mode = mode;
+  ClearEverything();
+}
+
+int Clamp(int value, int low, int high) {
+  return value < low ? low : (value > high ? high : value);
+}
+int Sign(int value) {
+  return (value > 0) - (value < 0);
+}
+
+int ReadWord(const ImageBlock& block, std::size_t at) {
+  return block[at] | (block[at + 1] << 8);
+}
+
+void WriteWord(ImageBlock& block, int value) {
+  block.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  block.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+bool OnScreen(int x, int y) {
+  return x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight;
+}
+
+}  // namespace
+
+const ConsoleState& Console() {
+  return Screen;
+}
+
+void ResetConsole() {
+  const std::uint64_t version = Screen.version;
+  Screen = ConsoleState{};
+  Screen.version = version;
+  ClearEverything();
+}
+
+// ---- Text screen ----
+
+void SetTextMode() {
+  SetMode(ScreenMode::Text);
+}
+void SetGraphicsMode() {
+  SetMode(ScreenMode::Graphics);
+}
+void ClearScreen() {
+  ClearEverything();
+}
+void KeyDisplayOff() {}
+
+void SetCursor(int row, int column) {
+  SetCursor(row, column, Screen.cursor.visible, Screen.cursor.startLine, Screen.cursor.endLine);
+}
+
+void SetCursor(int row, int column, bool visible) {
+  SetCursor(row, column, visible, Screen.cursor.startLine, Screen.cursor.endLine);
+}
+
+void SetCursor(int row, int column, bool visible, int startLine, int endLine) {
+  const bool inRange = row >= 1 && row <= TextRows && column >= 1 && column <= TextColumns &&
+                       startLine >= 0 && startLine <= 31 && endLine >= 0 && endLine <= 31;
+  if (!inRange) {
+    // Retrying cannot make the arguments valid: a handler that returns leaves the cursor.
+    RaiseError(ErrorCode::IllegalFunctionCall, console_site::SetCursor);
+    return;
+  }
+  Screen.cursor = CursorState{row, column, visible, startLine, endLine};
+  Changed();
+}
+
+void SoundBell() {
+  ++Screen.bells;
+  if (Host* host = CurrentHost()) host->Bell();
+}
+
+void PrintText(std::string_view text, bool lineEnd) {
+  for (char c : text) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code == 7) {
+      SoundBell();
+    } else {
+      PutCharacter(code);
+    }
+  }
+  if (lineEnd) NextRow();
+  Changed();
+}
+
+void PrintNumber(float x, bool lineEnd) {
+  PrintText(NumberForm(x) + " ", lineEnd);
+}
+
+int ReadScreenChar(int row, int column) {
+  if (row < 1 || row > TextRows || column < 1 || column > TextColumns) {
+    RaiseError(ErrorCode::IllegalFunctionCall, console_site::ReadScreenChar);
+    return Blank;
+  }
+  return Screen.cells[CellIndex(row, column)];
+}
+
+int CursorRow() {
+  return Screen.cursor.row;
+}
+int CursorColumn() {
+  return Screen.cursor.column;
+}
+bool CursorVisible() {
+  return Screen.cursor.visible;
+}
+
+// ---- Graphics ----
+
+void DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  if (colour < 0 || colour > 3) {
+    RaiseError(ErrorCode::IllegalFunctionCall, console_site::DrawLine);
+    return;
+  }
+  x1 = Clamp(x1, 0, ScreenWidth - 1);
+  x2 = Clamp(x2, 0, ScreenWidth - 1);
+  y1 = Clamp(y1, 0, ScreenHeight - 1);
+  y2 = Clamp(y2, 0, ScreenHeight - 1);
+  const bool lit = (colour & 1) != 0;
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  const int stepX = Sign(x2 - x1);
+  const int stepY = Sign(y2 - y1);
+  // The y axis is the long one when both distances are equal.
+  const bool yLong = dy >= dx;
+  const int longDistance = yLong ? dy : dx;
+  const int shortDistance = yLong ? dx : dy;
+  int term = longDistance / 2;
+  int x = x1;
+  int y = y1;
+  bool changed = false;
+  for (int i = 0; i <= longDistance; ++i) {
+    if (PutPixel(x, y, lit)) {
+      changed = true;
+      RereadCellOfPixel(x, y);
+    }
+    term += shortDistance;
+    if (term >= longDistance) {
+      term -= longDistance;
+      if (yLong) {
+        x += stepX;
+      } else {
+        y += stepY;
+      }
+    }
+    if (yLong) {
+      y += stepY;
+    } else {
+      x += stepX;
+    }
+  }
+  Pen = Pixel{x2, y2};
+  if (changed) Changed();
+  CheckPoint();
+}
+
+void DrawLineRelative(int dx, int dy, int colour) {
+  DrawLine(Pen.x, Pen.y, Pen.x + dx, Pen.y + dy, colour);
+}
+
+Pixel LastPixel() {
+  return Pen;
+}
+
+bool PixelAt(int x, int y) {
+  return OnScreen(x, y) && GetPixel(x, y);
+}
+
+ImageBlock GetImage(int x1, int y1, int x2, int y2) {
+  if (!OnScreen(x1, y1) || !OnScreen(x2, y2)) {
+    RaiseError(ErrorCode::IllegalFunctionCall, console_site::GetImage);
+    return ImageBlock{0, 0, 0, 0};
+  }
+  const int left = std::min(x1, x2);
+  const int top = std::min(y1, y2);
+  const int width = std::abs(x2 - x1) + 1;
+  const int height = std::abs(y2 - y1) + 1;
+  const int rowBytes = (width + 7) / 8;
+  ImageBlock block;
+  block.reserve(4 + static_cast<std::size_t>(rowBytes * height));
+  WriteWord(block, width);
+  WriteWord(block, height);
+  for (int r = 0; r < height; ++r) {
+    for (int b = 0; b < rowBytes; ++b) {
+      std::uint8_t byte = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        const int c = 8 * b + bit;
+        if (c < width && GetPixel(left + c, top + r))
+          byte |= static_cast<std::uint8_t>(0x80 >> bit);
+      }
+      block.push_back(byte);
+    }
+  }
+  return block;
+}
+
+void PutImage(int x, int y, const ImageBlock& block, PutAction action) {
+  const bool hasHeader = block.size() >= 4;
+  const int width = hasHeader ? ReadWord(block, 0) : 0;
+  const int height = hasHeader ? ReadWord(block, 2) : 0;
+  const int rowBytes = (width + 7) / 8;
+  const bool complete = hasHeader && block.size() >= 4 + static_cast<std::size_t>(rowBytes) *
+                                                             static_cast<std::size_t>(height);
+  const bool fits = x >= 0 && y >= 0 && x + width <= ScreenWidth && y + height <= ScreenHeight;
+  if (!complete || !fits) {
+    RaiseError(ErrorCode::IllegalFunctionCall, console_site::PutImage);
+    return;
+  }
+  const std::uint8_t invert = action == PutAction::CopyInverted ? 1 : 0;
+  bool changed = false;
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const std::uint8_t byte = block[4 + static_cast<std::size_t>(r * rowBytes + c / 8)];
+      const bool lit = (((byte >> (7 - c % 8)) & 1) ^ invert) != 0;
+      changed = PutPixel(x + c, y + r, lit) || changed;
+    }
+  }
+  if (!changed) return;
+  if (Graphics()) {
+    for (int row = y / 8 + 1; row <= (y + height - 1) / 8 + 1; ++row)
+      for (int column = x / 8 + 1; column <= (x + width - 1) / 8 + 1; ++column)
+        RereadCell(row, column);
+  }
+  Changed();
+}
+
+std::uint8_t ReadImageByte(int offset) {
+  if (offset < 0 || offset >= ScreenImageSize) return 0;
+  return Screen.display[static_cast<std::size_t>(offset)];
+}
+
+const ScreenImage& DisplayMemory() {
+  return Screen.display;
+}
+
+void SetDisplayMemory(const ScreenImage& image) {
+  Screen.display = image;
+  RereadAllCells();
+  Changed();
+}
+
+// ---- Font ----
+
+const std::array<std::uint8_t, 8>& Glyph(int code) {
+  return FontTable[static_cast<std::size_t>(code) & 0xFF];
+}
