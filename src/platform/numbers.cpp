@@ -70,7 +70,7 @@ std::string NumberForm(float x) {
   out += digits[0];
   if (n > 1) out += "." + digits.substr(1);
   const int shown = n + e - 1;
-  char exponent[8];
+  char exponent[16];
   std::snprintf(exponent, sizeof exponent, "E%c%02d", shown < 0 ? '-' : '+', std::abs(shown));
   return out + exponent;
 }
