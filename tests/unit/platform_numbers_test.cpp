@@ -1,0 +1,216 @@
+// Numbers: the print form, text to number, whole-number rounding, two-byte integers,
+// division.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+namespace {
+
+constexpr OperationSite TestSite{777};
+
+float RepeatedSum(float step, int times) {
+  float sum = 0.0f;
+  for (int i = 0; i < times; ++i) sum += step;
+  return sum;
+}
+
+struct FormCase {
+  float value;
+  const char* shown;
+};
+
+TEST(NumberForm, PlainAndExponentForms) {
+  const FormCase cases[] = {
+      {0.0f, " 0"},
+      {-0.0f, " 0"},
+      {5.0f, " 5"},
+      {-5.0f, "-5"},
+      {-0.25f, "-.25"},
+      {0.001f, " .001"},
+      {1.5f, " 1.5"},
+      {100.0f, " 100"},
+      {1234567.0f, " 1234567"},
+      {9999999.0f, " 9999999"},
+      {10000000.0f, " 1E+07"},
+      {-10000000.0f, "-1E+07"},
+      {12345678.0f, " 1.234568E+07"},  // eight digits: rounded, then too long for plain
+      {123456789.0f, " 1.234568E+08"},
+      {1e-7f, " .0000001"},  // seven places after the point still fit
+      {1.5e-7f, " 1.5E-07"},
+      {1e-8f, " 1E-08"},
+      {0.0123456f, " .0123456"},       // exactly ...5999 rounds up to ...6, trailing zero gone
+      {0.01234567f, " 1.234567E-02"},  // eight places would be needed
+      {1.0f / 3.0f, " .3333333"},
+      {2.0f / 3.0f, " .6666667"},
+      {-2.0f / 3.0f, "-.6666667"},
+      {1e38f, " 1E+38"},  // 9.9999997E+37 rounds up to a new first digit
+      {FLT_MAX, " 3.402823E+38"},
+      {-FLT_MAX, "-3.402823E+38"},
+      {1.4e-45f, " 1.401298E-45"},  // the smallest number there is
+  };
+  for (const FormCase& c : cases) {
+    EXPECT_EQ(NumberForm(c.value), c.shown) << "value " << c.value;
+  }
+}
+
+TEST(NumberForm, HalvesRoundAwayFromZeroFromTheExactValue) {
+  const FormCase cases[] = {
+      {1000000.5f, " 1000001"}, {-1000000.5f, "-1000001"},
+      {1048576.5f, " 1048577"}, {9999999.5f, " 1E+07"},  // the carry reaches an eighth digit
+      {-9999999.5f, "-1E+07"},  {1000000.25f, " 1000000"},
+  };
+  for (const FormCase& c : cases) {
+    EXPECT_EQ(NumberForm(c.value), c.shown) << "value " << c.value;
+  }
+}
+
+TEST(NumberForm, SumsBuiltByRepeatedFloatAddition) {
+  // 0.1 ten times is 1.0000001192...: seven digits show 1.
+  EXPECT_EQ(NumberForm(RepeatedSum(0.1f, 10)), " 1");
+  // 10.0000019...: the error stays beyond the seventh digit.
+  EXPECT_EQ(NumberForm(RepeatedSum(0.1f, 100)), " 10");
+  // 10.0001335...: here the error reaches the seventh digit and shows.
+  EXPECT_EQ(NumberForm(RepeatedSum(0.01f, 1000)), " 10.00013");
+}
+
+TEST(NumberForm, NeverShowsInfinityOrNotANumber) {
+  EXPECT_EQ(NumberForm(INFINITY), " 3.402823E+38");
+  EXPECT_EQ(NumberForm(-INFINITY), "-3.402823E+38");
+  EXPECT_EQ(NumberForm(NAN), " 0");
+}
+
+struct TextCase {
+  const char* text;
+  float value;
+};
+
+TEST(TextToNumber, OddInputs) {
+  const TextCase cases[] = {
+      {"1,234.50", 1.0f},   // the comma ends the number
+      {" 1 234", 1234.0f},  // blanks anywhere are skipped
+      {"\t4\n2", 42.0f},
+      {"$5", 0.0f},
+      {"12-345", 12.0f},
+      {"1D2", 100.0f},
+      {"1d2", 100.0f},
+      {"1e2", 100.0f},
+      {"25E-1", 2.5f},
+      {"1E+2", 100.0f},
+      {"1E", 1.0f},
+      {"1E+", 1.0f},
+      {"-.5", -0.5f},
+      {"+7", 7.0f},
+      {"- 5", -5.0f},
+      {"1.2.3", 1.2f},
+      {"12abc", 12.0f},
+      {"", 0.0f},
+      {"   ", 0.0f},
+      {".", 0.0f},
+      {"E5", 0.0f},
+      {"--5", 0.0f},
+      {"0000000000000000000000000000000001", 1.0f},
+      {"0.1", 0.1f},
+      {"3.402823E+38", 3.402823e38f},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(TextToNumber(c.text), c.value) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(TextToNumber, RoundsToTheNearestFloat) {
+  // 1 + 2^-24 lies exactly half-way between 1 and the next float: below it gives 1.
+  EXPECT_EQ(TextToNumber("1.00000005960464477539062499"), 1.0f);
+  EXPECT_EQ(TextToNumber("1.000000059604644775390625000001"), std::nextafter(1.0f, 2.0f));
+  EXPECT_EQ(TextToNumber("16777217"), 16777216.0f);  // a tie goes to the even float
+}
+
+TEST(TextToNumber, SaturatesAtTheLargestNumber) {
+  const TextCase cases[] = {
+      {"1E39", FLT_MAX},
+      {"-1E39", -FLT_MAX},
+      {"3.4028236E+38", FLT_MAX},
+      {"1E99999999999999999999", FLT_MAX},
+      {"99999999999999999999999999999999999999999999999999", FLT_MAX},
+      {"1D400", FLT_MAX},
+      {"1E-400", 0.0f},
+      {"-1E-99999999999", 0.0f},
+  };
+  for (const TextCase& c : cases) {
+    const float v = TextToNumber(c.text);
+    EXPECT_EQ(v, c.value) << "text \"" << c.text << "\"";
+    EXPECT_TRUE(std::isfinite(v));
+  }
+  // No negative zero comes out of a minus sign without digits.
+  EXPECT_FALSE(std::signbit(TextToNumber("-")));
+  EXPECT_FALSE(std::signbit(TextToNumber("-0")));
+}
+
+ErrorCode RaisedBy(auto operation) {
+  try {
+    operation();
+  } catch (const UnhandledError& e) {
+    EXPECT_EQ(e.site, TestSite);
+    return e.code;
+  }
+  return static_cast<ErrorCode>(0);
+}
+
+TEST(ToWhole, HalvesAwayFromZeroWithinTheIntegerRange) {
+  ArmErrorHandler(nullptr);
+  const struct {
+    float value;
+    int whole;
+  } cases[] = {{2.5f, 3},   {-2.5f, -3}, {2.4999f, 2},      {-2.4999f, -2},      {0.5f, 1},
+               {-0.5f, -1}, {0.0f, 0},   {32767.4f, 32767}, {-32768.4f, -32768}, {1e-30f, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ToWhole(c.value, TestSite), c.whole) << c.value;
+  for (float out : {32767.5f, -32768.5f, 1e10f, -1e10f, NAN, INFINITY}) {
+    EXPECT_EQ(RaisedBy([&] { ToWhole(out, TestSite); }), ErrorCode::Overflow) << out;
+  }
+}
+
+TEST(Floor, LargestWholeNumberNotAbove) {
+  static_assert(std::is_same_v<decltype(Floor(1.0f)), float>);
+  EXPECT_EQ(Floor(2.7f), 2.0f);
+  EXPECT_EQ(Floor(-2.5f), -3.0f);
+  EXPECT_EQ(Floor(-0.5f), -1.0f);
+  EXPECT_EQ(Floor(3.0f), 3.0f);
+  EXPECT_EQ(Floor(1e20f), 1e20f);
+}
+
+TEST(TwoByteInteger, SignedLittleEndian) {
+  const struct {
+    std::string bytes;
+    int value;
+  } cases[] = {{std::string("\x01\x00", 2), 1},     {std::string("\x34\x12", 2), 0x1234},
+               {std::string("\xFF\x7F", 2), 32767}, {std::string("\x00\x80", 2), -32768},
+               {std::string("\xFF\xFF", 2), -1},    {std::string("\x05", 1), 5}};
+  for (const auto& c : cases) EXPECT_EQ(TwoByteInteger(c.bytes), c.value);
+}
+
+int DivideRetries = 0;
+struct StopRetrying {};
+void RetryOnceThenStop(ErrorCode code, OperationSite) {
+  EXPECT_EQ(code, ErrorCode::DivisionByZero);
+  if (++DivideRetries == 2) throw StopRetrying{};
+}
+
+TEST(Divide, ZeroDivisorRaisesAndRetries) {
+  ArmErrorHandler(nullptr);
+  EXPECT_EQ(Divide(1.0f, 4.0f, TestSite), 0.25f);
+  EXPECT_EQ(Divide(1e38f, 1e-10f, TestSite), FLT_MAX);  // no infinity reaches the program
+  EXPECT_EQ(RaisedBy([] { Divide(1.0f, 0.0f, TestSite); }), ErrorCode::DivisionByZero);
+
+  // A handler that returns asks for the division again.
+  DivideRetries = 0;
+  ArmErrorHandler(RetryOnceThenStop);
+  EXPECT_THROW(Divide(3.0f, 0.0f, TestSite), StopRetrying);
+  EXPECT_EQ(DivideRetries, 2);
+  ArmErrorHandler(nullptr);
+}
+
+}  // namespace
