@@ -1,0 +1,15 @@
+// A small PNG encoder for 8-bit grey pictures (the screen dumps).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The PNG file of a width x height picture, one byte a pixel, rows from the top.
+std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels, int width,
+                                        int height);
+
+// Writes the bytes to a new file (replacing an old one). False, with the reason in
+// `error`, when the file cannot be written.
+bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                    std::string& error);

@@ -1,0 +1,405 @@
+#include "hosts/terminal_host.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "hosts/braille.h"
+#include "hosts/cp437.h"
+#include "hosts/terminal_keys.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+// ---- What the signal handlers need, kept where they can reach it safely ----
+namespace {
+
+// The terminal's modes before the host took it, and the control strings that undo what
+// curses set up: written straight to the terminal when the program dies on a signal.
+struct termios gSavedModes;
+bool gModesSaved = false;
+char gRestoreText[512];
+std::size_t gRestoreLength = 0;
+volatile sig_atomic_t gEndSignal = 0;  // SIGINT, SIGTERM or SIGHUP received
+int gWakePipe[2] = {-1, -1};           // written by the end signals, so a wait wakes up
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction gOldEnd[std::size(kEndSignals)];
+struct sigaction gOldFatal[std::size(kFatalSignals)];
+
+void EmergencyRestore() {
+  if (gRestoreLength > 0) {
+    ssize_t ignored = write(STDOUT_FILENO, gRestoreText, gRestoreLength);
+    (void)ignored;
+  }
+  if (gModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+}
+
+void OnEndSignal(int signal) {
+  if (gEndSignal != 0) {
+    // The program did not come round to ending itself: end it here.
+    EmergencyRestore();
+    _exit(128 + signal);
+  }
+  gEndSignal = signal;
+  if (gWakePipe[1] >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(gWakePipe[1], &byte, 1);
+    (void)ignored;
+  }
+}
+
+void OnFatalSignal(int signal) {
+  EmergencyRestore();
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    if (kFatalSignals[i] == signal) sigaction(signal, &gOldFatal[i], nullptr);
+  }
+  raise(signal);
+}
+
+void AppendRestore(const char* capability) {
+  const char* text = tigetstr(capability);
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  const std::size_t length = std::strlen(text);
+  if (gRestoreLength + length >= sizeof gRestoreText) return;
+  std::memcpy(gRestoreText + gRestoreLength, text, length);
+  gRestoreLength += length;
+}
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool HasCapability(const char* text) {
+  return text != nullptr && text != reinterpret_cast<char*>(-1);
+}
+
+}  // namespace
+
+// ---- The host ----
+
+struct TerminalHost::Impl {
+  SCREEN* screen = nullptr;
+  bool scrollLock = false;
+  std::vector<char32_t> shown;  // what each of the 80 x 25 cells shows on the terminal
+  std::uint64_t shownVersion = ~std::uint64_t{0};
+  bool redrawAll = true;
+  bool tooSmall = false;
+  std::string statusShown;
+  int cursorMode = -1;             // 0 hidden, 1 underline, 2 block, as last set
+  const char* setShape = nullptr;  // the terminal's cursor-shape control (DECSCUSR)
+  const char* resetShape = nullptr;
+  long long lastPump = 0;
+
+  static constexpr int kPumpIntervalMs = 15;
+  static constexpr char32_t kNothing = 0xFFFFFFFF;
+
+  void Present();
+  void PresentTooSmall(int height, int width);
+  void PresentStatus(int height);
+  void PlaceCursor();
+  char32_t CellCharacter(const ConsoleState& console, int row, int column) const;
+  bool DrainInput();
+  void CheckEndSignal();
+  void Restore();
+  static void RestoreSignals();
+};
+
+namespace {
+
+void PutCell(int y, int x, char32_t c, attr_t attributes = A_NORMAL) {
+  // A character the terminal would not show in one column is shown as '?'.
+  wchar_t text[2] = {static_cast<wchar_t>(c), L'\0'};
+  if (wcwidth(text[0]) != 1) text[0] = L'?';
+  cchar_t cell;
+  setcchar(&cell, text, attributes, 0, nullptr);
+  mvadd_wch(y, x, &cell);
+}
+
+}  // namespace
+
+char32_t TerminalHost::Impl::CellCharacter(const ConsoleState& console, int row, int column) const {
+  const int code = console.cells[static_cast<std::size_t>((row - 1) * TextColumns + column - 1)];
+  if (console.mode == ScreenMode::Text || (code != 0 && code != ' ')) return Cp437ToUnicode(code);
+  const char32_t dots = BrailleCell(console.display, row, column);
+  return dots == 0x2800 ? U' ' : dots;
+}
+
+void TerminalHost::Impl::Present() {
+  int height = 0;
+  int width = 0;
+  getmaxyx(stdscr, height, width);
+  if (height < TextRows || width < TextColumns) {
+    PresentTooSmall(height, width);
+    return;
+  }
+  if (tooSmall) {
+    tooSmall = false;
+    redrawAll = true;
+  }
+  if (redrawAll) {
+    erase();
+    std::fill(shown.begin(), shown.end(), kNothing);
+    statusShown.clear();
+    shownVersion = ~std::uint64_t{0};
+    redrawAll = false;
+  }
+  const ConsoleState& console = Console();
+  if (console.version != shownVersion) {
+    for (int row = 1; row <= TextRows; ++row) {
+      for (int column = 1; column <= TextColumns; ++column) {
+        const char32_t c = CellCharacter(console, row, column);
+        char32_t& was = shown[static_cast<std::size_t>((row - 1) * TextColumns + column - 1)];
+        if (c != was) {
+          PutCell(row - 1, column - 1, c);
+          was = c;
+        }
+      }
+    }
+    shownVersion = console.version;
+  }
+  PresentStatus(height);
+  PlaceCursor();
+  doupdate();
+}
+
+void TerminalHost::Impl::PresentTooSmall(int height, int width) {
+  if (tooSmall) return;
+  tooSmall = true;
+  cursorMode = -1;
+  erase();
+  const std::string lines[] = {
+      "ORBIPLOT needs a terminal of at least 80 x 25 characters.",
+      "This one has " + std::to_string(width) + " x " + std::to_string(height) + ".",
+      "Please make the window larger; the program goes on then.",
+  };
+  int y = 0;
+  for (const std::string& line : lines) {
+    for (std::size_t start = 0; start < line.size() && y < height;
+         start += static_cast<std::size_t>(width)) {
+      mvaddnstr(y++, 0, line.c_str() + start, width);
+    }
+  }
+  curs_set(0);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void TerminalHost::Impl::PresentStatus(int height) {
+  if (height <= TextRows) return;
+  std::string status = scrollLock ? " Scroll Lock ON " : " Scroll Lock off";
+  status += "   F12 or Ctrl-S: Scroll Lock   Ctrl-C: end";
+  if (status == statusShown) return;
+  for (std::size_t i = 0; i < status.size(); ++i) {
+    PutCell(TextRows, static_cast<int>(i), static_cast<unsigned char>(status[i]), A_REVERSE);
+  }
+  statusShown = status;
+}
+
+void TerminalHost::Impl::PlaceCursor() {
+  const ConsoleState& console = Console();
+  const CursorState& cursor = console.cursor;
+  int mode = 0;
+  if (console.mode == ScreenMode::Text && cursor.visible) {
+    // A cursor that fills the upper half of the cell or more is a block.
+    mode = cursor.startLine <= 3 ? 2 : 1;
+  }
+  if (mode != 0) move(cursor.row - 1, cursor.column - 1);
+  wnoutrefresh(stdscr);
+  if (mode == cursorMode) return;
+  cursorMode = mode;
+  if (mode == 0) {
+    curs_set(0);
+    return;
+  }
+  if (setShape) {
+    curs_set(1);
+    doupdate();
+    std::fflush(stdout);
+    putp(tiparm(setShape, mode == 2 ? 2 : 4));  // steady block, steady underline
+    std::fflush(stdout);
+  } else {
+    curs_set(mode == 2 ? 2 : 1);
+  }
+}
+
+void TerminalHost::Impl::CheckEndSignal() {
+  if (gEndSignal == 0) return;
+  const int signal = gEndSignal;
+  throw ProgramEnd{signal == SIGINT ? EndStatus() : 128 + signal};
+}
+
+// Delivers every key the terminal has ready; true when one reached the PC.
+bool TerminalHost::Impl::DrainInput() {
+  bool delivered = false;
+  for (;;) {
+    wint_t value = 0;
+    const int kind = wget_wch(stdscr, &value);
+    if (kind == ERR) break;
+    const TerminalKey key = MapTerminalKey(kind == KEY_CODE_YES, static_cast<unsigned>(value));
+    switch (key.action) {
+      case TerminalKeyAction::Key:
+        PressKey(key.key);
+        delivered = true;
+        break;
+      case TerminalKeyAction::ToggleScrollLock:
+        scrollLock = !scrollLock;
+        break;
+      case TerminalKeyAction::Quit:
+        throw ProgramEnd{EndStatus()};
+      case TerminalKeyAction::Resize:
+        redrawAll = true;
+        tooSmall = false;
+        clearok(curscr, TRUE);
+        break;
+      case TerminalKeyAction::None:
+        break;
+    }
+  }
+  return delivered;
+}
+
+void TerminalHost::Impl::Restore() {
+  if (!screen) return;
+  if (resetShape) {
+    std::fflush(stdout);
+    putp(resetShape);
+  }
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  delscreen(screen);
+  screen = nullptr;
+  if (gModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  RestoreSignals();
+}
+
+void TerminalHost::Impl::RestoreSignals() {
+  gRestoreLength = 0;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &gOldEnd[i], nullptr);
+  }
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
+  }
+  for (int& fd : gWakePipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "the terminal host needs a terminal (use --host headless with a key script)";
+    return nullptr;
+  }
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  gModesSaved = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
+  if (pipe(gWakePipe) == 0) {
+    for (int fd : gWakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  // Installed before curses starts, so that curses keeps its hands off these signals.
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndSignal;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &action, &gOldEnd[i]);
+  }
+  action.sa_handler = OnFatalSignal;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &action, &gOldFatal[i]);
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->screen = newterm(nullptr, stdout, stdin);
+  if (!impl->screen) {
+    const char* term = std::getenv("TERM");
+    error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
+    Impl::RestoreSignals();
+    return nullptr;
+  }
+  set_term(impl->screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  nodelay(stdscr, TRUE);
+
+  const char* shape = tigetstr("Ss");
+  const char* reset = tigetstr("Se");
+  impl->setShape = HasCapability(shape) ? shape : nullptr;
+  impl->resetShape = HasCapability(reset) ? reset : nullptr;
+  gRestoreLength = 0;
+  for (const char* capability : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
+    AppendRestore(capability);
+  }
+  impl->shown.assign(static_cast<std::size_t>(TextRows * TextColumns), Impl::kNothing);
+  impl->Present();
+  return std::unique_ptr<TerminalHost>(new TerminalHost(std::move(impl)));
+}
+
+TerminalHost::TerminalHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+TerminalHost::~TerminalHost() {
+  impl_->Restore();
+}
+
+void TerminalHost::Pump() {
+  impl_->CheckEndSignal();
+  // Check points come thick and fast while the program works: look at the terminal
+  // only every few milliseconds.
+  const long long now = NowMs();
+  if (now - impl_->lastPump < Impl::kPumpIntervalMs) return;
+  impl_->lastPump = now;
+  impl_->DrainInput();
+  impl_->Present();
+}
+
+void TerminalHost::WaitEvent(int timeoutMs) {
+  impl_->CheckEndSignal();
+  impl_->Present();
+  if (impl_->DrainInput()) return;
+  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+  poll(waits, gWakePipe[0] >= 0 ? 2 : 1, timeoutMs < 0 ? -1 : timeoutMs);
+  if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    // The terminal has gone away: nobody is left to type, so the run ends.
+    throw ProgramEnd{128 + SIGHUP};
+  }
+  if (waits[1].revents & POLLIN) {
+    char bytes[16];
+    while (read(gWakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+  }
+  impl_->CheckEndSignal();
+  impl_->DrainInput();
+  impl_->Present();
+  impl_->lastPump = NowMs();
+}
+
+bool TerminalHost::ScrollLock() {
+  return impl_->scrollLock;
+}
+
+void TerminalHost::Bell() {
+  beep();
+}

@@ -1,0 +1,29 @@
+// The host for people: the PC shown in a terminal through ncursesw. Text mode is the
+// 80 x 25 cells; graphics mode shows printed text as text and every other cell as a
+// braille character of its pixels. The terminal is restored however the program ends.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+class TerminalHost : public Host {
+ public:
+  // Takes over the terminal; nullptr, with the reason, when there is none to take.
+  static std::unique_ptr<TerminalHost> Open(std::string& error);
+  ~TerminalHost() override;  // gives the terminal back as it was
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  void Pump() override;
+  void WaitEvent(int timeoutMs) override;
+  bool ScrollLock() override;
+  void Bell() override;
+
+  struct Impl;
+
+ private:
+  explicit TerminalHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};

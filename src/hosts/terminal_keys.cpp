@@ -1,0 +1,90 @@
+#include "hosts/terminal_keys.h"
+
+#include <curses.h>
+
+#include "hosts/cp437.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+TerminalKey Key(std::string key) {
+  return {TerminalKeyAction::Key, std::move(key)};
+}
+TerminalKey Extended(int scanCode) {
+  return Key(ExtendedKey(scanCode));
+}
+
+// The PC's scan codes of shifted, controlled and alternate F1-F10, and F11.
+constexpr int kShiftF1 = 84;
+constexpr int kCtrlF1 = 94;
+constexpr int kAltF1 = 104;
+constexpr int kF11 = 133;
+
+TerminalKey MapFunction(unsigned code) {
+  for (int n = 1; n <= 10; ++n) {
+    if (code == static_cast<unsigned>(KEY_F(n))) return Extended(scan::F1 + n - 1);
+    // The xterm numbering of the modified function keys.
+    if (code == static_cast<unsigned>(KEY_F(12 + n))) return Extended(kShiftF1 + n - 1);
+    if (code == static_cast<unsigned>(KEY_F(24 + n))) return Extended(kCtrlF1 + n - 1);
+    if (code == static_cast<unsigned>(KEY_F(48 + n))) return Extended(kAltF1 + n - 1);
+  }
+  switch (code) {
+    case KEY_F(11):
+      return Extended(kF11);
+    case KEY_F(12):
+      return {TerminalKeyAction::ToggleScrollLock, {}};
+    case KEY_UP:
+      return Extended(scan::Up);
+    case KEY_DOWN:
+      return Extended(scan::Down);
+    case KEY_LEFT:
+      return Extended(scan::Left);
+    case KEY_RIGHT:
+      return Extended(scan::Right);
+    case KEY_HOME:
+    case KEY_A1:
+      return Extended(scan::Home);
+    case KEY_END:
+    case KEY_C1:
+      return Extended(scan::End);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return Extended(scan::PageUp);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return Extended(scan::PageDown);
+    case KEY_IC:
+      return Extended(scan::Insert);
+    case KEY_DC:
+      return Extended(scan::Delete);
+    case KEY_BTAB:
+      return Extended(scan::ShiftTab);
+    case KEY_BACKSPACE:
+      return Key("\b");
+    case KEY_ENTER:
+      return Key("\r");
+    case KEY_RESIZE:
+      return {TerminalKeyAction::Resize, {}};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+TerminalKey MapTerminalKey(bool isFunction, unsigned value) {
+  if (isFunction) return MapFunction(value);
+  switch (value) {
+    case 3:  // Ctrl-C
+      return {TerminalKeyAction::Quit, {}};
+    case 19:  // Ctrl-S: Scroll Lock, as F12 where the terminal has no F12
+      return {TerminalKeyAction::ToggleScrollLock, {}};
+    case 127:  // the Backspace key of most terminals
+      return Key("\b");
+    default:
+      break;
+  }
+  const int code = UnicodeToCp437(static_cast<char32_t>(value));
+  if (code < 0) return {};
+  return Key(std::string(1, static_cast<char>(code)));
+}

@@ -1,0 +1,204 @@
+// orbiplot: reads the command line, builds the PC (drives, program folder, printer), picks
+// the host that shows it, and runs the program until it ends.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "control/control.h"
+#include "control/flow.h"
+#include "hosts/command_line.h"
+#include "hosts/headless_host.h"
+#include "hosts/key_script.h"
+#include "hosts/terminal_host.h"
+#include "platform/pc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int Refuse(const std::string& message) {
+  std::cerr << "orbiplot: " << message << '\n';
+  return kUsageError;
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path(ec).string();
+  return exe.parent_path().string();
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+bool ReadScript(const std::string& source, std::string& text, std::string& error) {
+  if (source == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) {
+      error = "cannot read the key script from standard input";
+      return false;
+    }
+    return true;
+  }
+  std::error_code ec;
+  if (fs::is_directory(source, ec)) {
+    error = "the key script " + source + " is a folder";
+    return false;
+  }
+  std::ifstream file(source, std::ios::binary);
+  if (!file) {
+    error = "cannot read the key script " + source + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  if (file.bad()) {
+    error = "cannot read the key script " + source;
+    return false;
+  }
+  text = contents.str();
+  return true;
+}
+
+// Everything a run needs, read and checked before the PC starts.
+struct Setup {
+  CommandLine options;
+  std::vector<keyscript::Item> script;
+  std::string scriptFolder;
+  std::string dumpFolder;
+  std::string printer;
+  bool defaultPrinter = false;
+};
+
+int Prepare(int argc, char** argv, Setup& setup, bool& done) {
+  done = false;
+  CommandLineResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) return Refuse(parsed.error);
+  setup.options = parsed.options;
+  const char* home = std::getenv("HOME");
+  const std::string defaultPrinter = DefaultPrinterPath(std::getenv("XDG_DATA_HOME"), home);
+  if (setup.options.help) {
+    std::cout << UsageText(defaultPrinter);
+    done = true;
+    return 0;
+  }
+  if (setup.options.version) {
+    std::cout << "orbiplot " << ORBI_VERSION << '\n';
+    done = true;
+    return 0;
+  }
+  if (setup.options.host == HostKind::Headless) {
+    const std::string source = *setup.options.keys;
+    std::string text;
+    std::string error;
+    if (!ReadScript(source, text, error)) return Refuse(error);
+    keyscript::ParseResult script = keyscript::ParseKeyScript(text);
+    if (script.error) {
+      return Refuse((source == "-" ? std::string("<stdin>") : source) + ":" +
+                    std::to_string(script.error->line) + ":" +
+                    std::to_string(script.error->column) + ": " + script.error->message);
+    }
+    setup.script = std::move(script.items);
+    std::error_code ec;
+    const std::string folder = source == "-" ? "" : fs::path(source).parent_path().string();
+    setup.scriptFolder = Absolute(folder.empty() ? "." : folder);
+    setup.dumpFolder = Absolute(setup.options.dumpDir.value_or("."));
+    fs::create_directories(setup.dumpFolder, ec);
+    if (!fs::is_directory(setup.dumpFolder, ec)) {
+      return Refuse("cannot make the dump folder " + setup.dumpFolder);
+    }
+  }
+  setup.defaultPrinter = !setup.options.printer;
+  setup.printer = Absolute(setup.options.printer.value_or(defaultPrinter));
+  return 0;
+}
+
+void BuildPc(const Setup& setup) {
+  std::error_code ec;
+  const std::string here = fs::current_path(ec).string();
+  for (char letter = 'A'; letter <= 'H'; ++letter) {
+    std::string folder = here;
+    bool writeProtected = false;
+    for (const DriveOption& drive : setup.options.drives) {
+      if (drive.letter == letter) {
+        folder = Absolute(drive.folder);
+        writeProtected = drive.writeProtected;
+      }
+    }
+    MapDrive(letter, folder, writeProtected);
+  }
+  SetProgramFolder(Absolute(ChooseProgramFolder(
+      setup.options.programDir ? std::optional<std::string>(Absolute(*setup.options.programDir))
+                               : std::nullopt,
+      ExecutableFolder(), ORBI_DATA_DIR)));
+  if (setup.defaultPrinter) fs::create_directories(fs::path(setup.printer).parent_path(), ec);
+  SetPrinterSpool(setup.printer);
+}
+
+// Runs the program to its end; the status it ends with.
+int RunProgram() {
+  try {
+    StartProgram();
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return 0;  // StartProgram does not return
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Setup setup;
+  bool done = false;
+  if (int status = Prepare(argc, argv, setup, done); status != 0 || done) return status;
+  BuildPc(setup);
+
+  std::unique_ptr<HeadlessHost> headless;
+  std::unique_ptr<TerminalHost> terminal;
+  if (setup.options.host == HostKind::Headless) {
+    headless = std::make_unique<HeadlessHost>(setup.script, setup.scriptFolder, setup.dumpFolder);
+    SetHost(headless.get());
+  } else {
+    std::string error;
+    terminal = TerminalHost::Open(error);
+    if (!terminal) return Refuse(error);
+    SetHost(terminal.get());
+  }
+
+  int status = 0;
+  try {
+    status = RunProgram();
+  } catch (...) {
+    // Whatever escaped the program: give the terminal back before it is reported.
+    SetHost(nullptr);
+    terminal.reset();
+    throw;
+  }
+  if (headless) headless->ProgramEnded();
+  SetHost(nullptr);
+  terminal.reset();
+  // Files the program left open get their end marks; no handler answers a failure now.
+  ArmErrorHandler(nullptr);
+  try {
+    CloseAll();
+  } catch (const UnhandledError&) {
+  }
+  if (headless && headless->Failed() && status == 0) status = kUsageError;
+  return status;
+}
