@@ -1,0 +1,186 @@
+// Shared set-up for the plot output tests: a host whose Scroll Lock a test sets and which
+// runs a list of steps at the program's key waits, a graphics screen with a known picture,
+// and small helpers for pixels, glyph tables and screen image files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "control/control.h"
+#include "control/program_state.h"
+#include "output/output.h"
+#include "platform/pc.h"
+
+namespace output_test {
+
+class OutputHost : public Host {
+ public:
+  using Step = std::function<void()>;
+  // Runs onPump, if set, with the number of pumps so far (from 1).
+  void Pump() override {
+    ++pumps;
+    if (onPump) onPump(pumps);
+  }
+  // Each wait for a key runs the next step; once they are used up the run ends.
+  void WaitEvent(int) override {
+    ++waits;
+    if (next_ >= steps_.size()) throw ProgramEnd{EndStatus()};
+    Step step = steps_[next_++];
+    step();
+  }
+  bool ScrollLock() override { return scrollLock; }
+  void Bell() override {}
+
+  void Then(Step step) { steps_.push_back(std::move(step)); }
+  void Keys(std::initializer_list<std::string> keys) {
+    for (const std::string& key : keys) Then([key] { PressKey(key); });
+  }
+  std::size_t StepsLeft() const { return steps_.size() - next_; }
+
+  bool scrollLock = true;
+  int waits = 0;
+  int pumps = 0;
+  std::function<void(int)> onPump;
+
+ private:
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+};
+
+inline std::string Ext(int scanCode) {
+  return ExtendedKey(scanCode);
+}
+inline std::string F(int n) {
+  return ExtendedKey(scan::F1 + n - 1);
+}
+
+inline bool ImagePixel(const ScreenImage& image, int x, int y) {
+  return ((image[static_cast<std::size_t>(ScreenImageOffset(x, y))] >> (7 - x % 8)) & 1) != 0;
+}
+inline void SetImagePixel(ScreenImage& image, int x, int y, bool lit) {
+  auto& byte = image[static_cast<std::size_t>(ScreenImageOffset(x, y))];
+  const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+  byte = lit ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+}
+
+// A busy picture: every pixel row differs from its neighbours, so a row or a byte taken
+// from the wrong place shows.
+inline ScreenImage PatternImage() {
+  ScreenImage image{};
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      SetImagePixel(image, x, y, ((seed >> 16) & 1) != 0);
+    }
+  }
+  return image;
+}
+
+// The 8 rows of a test glyph for a code: different for every code and every row.
+inline std::array<std::uint8_t, 8> TestGlyphRows(int code) {
+  std::array<std::uint8_t, 8> rows{};
+  for (int r = 0; r < 8; ++r) {
+    rows[static_cast<std::size_t>(r)] = static_cast<std::uint8_t>((code * 37 + r * 59 + 11) & 0xFF);
+  }
+  return rows;
+}
+
+// A text table whose records are laid out plane by plane: byte b of slot g at offset
+// 4 * (g + 96 * (b div 4)) + b mod 4. The unused bytes 12-19 are filled with 0xFF so that
+// a glyph drawn from them shows.
+inline std::array<std::uint8_t, TextTableSize> TestTextTable() {
+  std::array<std::uint8_t, TextTableSize> table{};
+  for (int slot = 0; slot < 96; ++slot) {
+    std::array<std::uint8_t, 20> record{};
+    record.fill(0xFF);
+    record[0] = 8;
+    record[1] = 0;
+    record[2] = 8;
+    record[3] = 0;
+    const auto rows = TestGlyphRows(slot + 32);
+    std::copy(rows.begin(), rows.end(), record.begin() + 4);
+    for (int b = 0; b < 20; ++b) {
+      table[static_cast<std::size_t>(4 * (slot + 96 * (b / 4)) + b % 4)] =
+          record[static_cast<std::size_t>(b)];
+    }
+  }
+  return table;
+}
+
+// The bytes of a screen image file of `image`, as the PC writes them.
+inline std::string ImageFileBytes(const ScreenImage& image) {
+  std::string bytes{static_cast<char>(253), 0, static_cast<char>(184), 0, 0, 0, 64};
+  bytes.append(image.begin(), image.end());
+  bytes += static_cast<char>(26);
+  return bytes;
+}
+
+inline std::string ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// A temporary folder, removed with everything in it at the end of the test.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orbi-output-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fresh PC and program state on the graphics screen, the host in place.
+class OutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ArmErrorHandler(nullptr);
+    ResetConsole();
+    ResetKeyboard();
+    ResetFiles();
+    ResetPrinter();
+    ResetProgramState();
+    SetStartValues();
+    SetEndStatus(0);
+    SetHost(&host);
+    SetGraphicsMode();
+  }
+  void TearDown() override {
+    SetHost(nullptr);
+    ArmErrorHandler(nullptr);
+    ResetKeyboard();
+    ResetFiles();
+    ResetPrinter();
+  }
+
+  OutputHost host;
+};
+
+}  // namespace output_test
