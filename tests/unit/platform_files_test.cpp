@@ -1,0 +1,612 @@
+// DOS files: names, case-blind matching, text lines and items, records, whole-file
+// operations, the directory listing, and how host failures become error codes.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/file_backing.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr OperationSite Site{321};
+constexpr ErrorCode NoError = static_cast<ErrorCode>(0);
+const std::string Folder = "driveA";
+
+// The code an operation raised at Site (no handler is armed), or NoError.
+template <class F>
+ErrorCode Raised(F operation) {
+  try {
+    operation();
+  } catch (const UnhandledError& e) {
+    EXPECT_EQ(e.site, Site);
+    return e.code;
+  }
+  return NoError;
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ArmErrorHandler(nullptr);
+    ResetFiles();
+    ResetKeyboard();
+    disk.AddFolder(Folder);
+    SetFileBacking(&disk);
+    MapDrive('A', Folder, false);
+  }
+  void TearDown() override {
+    ArmErrorHandler(nullptr);
+    ResetFiles();
+    SetFileBacking(nullptr);
+  }
+
+  // Every line of a file until the read that raises 62.
+  std::vector<std::string> Lines(const std::string& bytes) {
+    disk.SetFile(Folder, "T.TXT", bytes);
+    OpenInput(1, "A:T.TXT", Site);
+    std::vector<std::string> lines;
+    for (int guard = 0; guard < 100000; ++guard) {
+      std::string line;
+      const ErrorCode e = Raised([&] { line = ReadLine(1, Site); });
+      if (e != NoError) {
+        EXPECT_EQ(e, ErrorCode::InputPastEnd);
+        break;
+      }
+      lines.push_back(line);
+    }
+    EXPECT_TRUE(AtEnd(1));
+    Close(1, Site);
+    return lines;
+  }
+
+  MemoryBacking disk;
+};
+
+using Strings = std::vector<std::string>;
+
+// ---- Names ----
+
+TEST(DosNames, ValidAndRefused) {
+  const char* valid[] = {"A",          "SALES.LST",     "12345678.123", "A!#$%&'(",
+                         ")-@^_{}~.`", "\x80\xFF.\xE9", "FOO.",         "a:foo.bar",
+                         "H:X",        "lower.ext"};
+  for (const char* name : valid) EXPECT_TRUE(IsValidDosName(name)) << name;
+  const char* refused[] = {"",          ".",   "..",    ".LST",  "123456789", "A.1234",  "A.B.C",
+                           "A B",       "A*",  "A+",    "A,B",   "A/B",       "AB:C",    "A;B",
+                           "A<B",       "A=B", "A>B",   "A?",    "A[",        "A\\B",    "A]",
+                           "A|",        "A\"", "A\x01", "A\x7F", "../ETC",    "..\\X",   "/ETC",
+                           "A/../../B", "A:",  "A:.",   "A:..",  "A:../X",    "A.LST\n", "A\tB"};
+  for (const char* name : refused) EXPECT_FALSE(IsValidDosName(name)) << name;
+  EXPECT_FALSE(IsValidDosName(std::string("A\0B", 3)));
+}
+
+TEST_F(FilesTest, RefusedNamesRaise64BeforeTheHostIsTouched) {
+  disk.FailEverything(HostError::Other);  // any host access would give another code
+  const char* names[] = {"A:../secret.txt",   "A:..",      "A:/etc/passwd", "A:SUB\\X.TXT",
+                         "A:TOOLONGNAME.TXT", "A:.HIDDEN", "A:A B.TXT",     ""};
+  for (const char* name : names) {
+    EXPECT_EQ(Raised([&] { OpenInput(1, name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised([&] { OpenOutput(1, name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised([&] { OpenRecords(1, name, 4, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised([&] { DeleteFile(name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised([&] { FileExists(name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised([&] { RenameFile("A:OK.TXT", name, Site); }), ErrorCode::BadFileName);
+    EXPECT_EQ(Raised([&] { RenameFile(name, "A:OK.TXT", Site); }), ErrorCode::BadFileName);
+  }
+}
+
+TEST_F(FilesTest, NamesAreMatchedWithoutRegardToCase) {
+  disk.SetFile(Folder, "Sales.Lst", "mixed\r\n");
+  for (const char* name : {"A:SALES.LST", "a:sales.lst", "A:sAlEs.LsT"}) {
+    OpenInput(1, name, Site);
+    EXPECT_EQ(ReadLine(1, Site), "mixed");
+    Close(1, Site);
+    EXPECT_TRUE(FileExists(name, Site));
+  }
+  // Of two host names that differ only in case, the one in capitals is the file.
+  disk.SetFile(Folder, "sales.lst", "lower\r\n");
+  disk.SetFile(Folder, "SALES.LST", "upper\r\n");
+  OpenInput(1, "a:Sales.lst", Site);
+  EXPECT_EQ(ReadLine(1, Site), "upper");
+  Close(1, Site);
+  // A name ending in a point is the name without an extension.
+  disk.SetFile(Folder, "Plain", "p\r\n");
+  OpenInput(1, "A:PLAIN.", Site);
+  EXPECT_EQ(ReadLine(1, Site), "p");
+}
+
+TEST_F(FilesTest, CreatedFilesGetCapitalsReplacedFilesKeepTheirHostName) {
+  OpenOutput(1, "a:new.orb", Site);
+  Close(1, Site);
+  EXPECT_TRUE(disk.HasFile(Folder, "NEW.ORB"));
+  EXPECT_FALSE(disk.HasFile(Folder, "new.orb"));
+
+  disk.SetFile(Folder, "pmconfig.orb", "old contents\r\n\x1A");
+  OpenOutput(2, "A:PMCONFIG.ORB", Site);
+  WriteLine(2, "3 ,22,10,75,N,Y,Y", Site);
+  Close(2, Site);
+  EXPECT_FALSE(disk.HasFile(Folder, "PMCONFIG.ORB"));
+  EXPECT_EQ(disk.FileBytes(Folder, "pmconfig.orb"), "3 ,22,10,75,N,Y,Y\r\n\x1A");
+}
+
+TEST_F(FilesTest, DrivesAndTheProgramFolder) {
+  disk.AddFolder("prog");
+  disk.AddFolder("");  // the process's current directory
+  disk.AddFolder("driveB");
+  disk.SetFile("prog", "ORTEXT.BIN", "program\r\n");
+  disk.SetFile("", "HERE.TXT", "current\r\n");
+  disk.SetFile("driveB", "B.TXT", "bee\r\n");
+  SetProgramFolder("prog");
+  MapDrive('b', "driveB", false);
+  const struct {
+    const char* name;
+    const char* line;
+  } cases[] = {{"ortext.bin", "program"}, {"C:HERE.TXT", "current"}, {"b:b.txt", "bee"}};
+  for (const auto& c : cases) {
+    OpenInput(1, c.name, Site);
+    EXPECT_EQ(ReadLine(1, Site), c.line) << c.name;
+    Close(1, Site);
+  }
+  EXPECT_FALSE(FileExists("A:B.TXT", Site));
+  EXPECT_EQ(Raised([] { OpenInput(1, "Z:B.TXT", Site); }), ErrorCode::DeviceUnavailable);
+  EXPECT_EQ(Raised([] { OpenInput(1, "1:B.TXT", Site); }), ErrorCode::BadFileName);
+}
+
+// ---- Text lines ----
+
+TEST_F(FilesTest, ReadLineLineEndsNulAndEndMark) {
+  const std::string x300(300, 'x');
+  const struct {
+    std::string bytes;
+    Strings lines;
+  } cases[] = {
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\rB", {"A", "B"}},
+      {"A\nB\r", {"A\nB"}},  // a line feed alone is a character
+      {"A\r\n\r\nB", {"A", "", "B"}},
+      {"A\r\r\nB", {"A", "", "B"}},
+      {std::string("A\0B\r\n\0", 7), {"AB", ""}},
+      {"A\r\nB\x1A"
+       "C\r\n",
+       {"A", "B"}},  // the end mark ends the file
+      {"\x1A"
+       "A\r\n",
+       {}},
+      {"", {}},
+      {x300 + "\r\ny", {std::string(255, 'x'), std::string(45, 'x'), "y"}},
+      {std::string(255, 'z') + "\r\nZ", {std::string(255, 'z'), "Z"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Lines(c.bytes), c.lines) << "bytes \"" << c.bytes << "\"";
+  }
+}
+
+TEST_F(FilesTest, ReadLineAcrossLongFiles) {
+  // Far more than one piece of the file is held at a time.
+  std::string bytes;
+  for (int i = 0; i < 30000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  const Strings lines = Lines(bytes);
+  ASSERT_EQ(lines.size(), 30000u);
+  EXPECT_EQ(lines[0], "line 0");
+  EXPECT_EQ(lines[12345], "line 12345");
+  EXPECT_EQ(lines.back(), "line 29999");
+}
+
+TEST_F(FilesTest, AtEndSeesThePhysicalEndAndTheEndMark) {
+  disk.SetFile(Folder, "T.TXT", "A\r\n\x1A");
+  OpenInput(1, "A:T.TXT", Site);
+  EXPECT_FALSE(AtEnd(1));
+  ReadLine(1, Site);
+  EXPECT_TRUE(AtEnd(1));
+  EXPECT_TRUE(AtEnd(2));  // a closed channel has nothing to read
+}
+
+// ---- Items ----
+
+TEST_F(FilesTest, ReadItemQuotedAndUnquoted) {
+  const struct {
+    std::string bytes;
+    Strings items;
+  } cases[] = {
+      {"NAME,20\r\nAMOUNT,8\r\n\x1A", {"NAME", "20", "AMOUNT", "8"}},
+      {"  hello world  ,next", {"hello world", "next"}},
+      {"  \" A, B \" , x", {" A, B ", "x"}},
+      {"\"AB\"CD,E", {"AB", "E"}},  // what follows the closing quote is dropped
+      {"a,,b", {"a", "", "b"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"\r\n\r\n  a", {"a"}},
+      {"\"open", {"open"}},
+      {std::string(300, 'q'), {std::string(255, 'q'), std::string(45, 'q')}},
+  };
+  for (const auto& c : cases) {
+    disk.SetFile(Folder, "T.HDR", c.bytes);
+    OpenInput(1, "A:T.HDR", Site);
+    Strings items;
+    while (!AtEnd(1) && items.size() < 20) items.push_back(ReadItem(1, Site));
+    EXPECT_EQ(items, c.items) << "bytes \"" << c.bytes << "\"";
+    EXPECT_EQ(Raised([] { ReadItem(1, Site); }), ErrorCode::InputPastEnd);
+    Close(1, Site);
+  }
+}
+
+TEST_F(FilesTest, ReadNumberItemEndsAtBlankCommaOrLineEnd) {
+  disk.SetFile(Folder, "N.TXT", "20\r\n1 234,  -3.5 , 7\r\nabc,1,234\r\n\x1A");
+  OpenInput(1, "A:N.TXT", Site);
+  std::vector<float> numbers;
+  while (!AtEnd(1)) numbers.push_back(ReadNumberItem(1, Site));
+  EXPECT_EQ(numbers, (std::vector<float>{20, 1, 234, -3.5f, 7, 0, 1, 234}));
+}
+
+TEST_F(FilesTest, AHeaderEndingInsideAPairIsInputPastEnd) {
+  disk.SetFile(Folder, "T.HDR", "NAME,20\r\nAMOUNT\r\n");
+  OpenInput(1, "A:T.HDR", Site);
+  EXPECT_EQ(ReadItem(1, Site), "NAME");
+  EXPECT_EQ(ReadNumberItem(1, Site), 20.0f);
+  EXPECT_FALSE(AtEnd(1));
+  EXPECT_EQ(ReadItem(1, Site), "AMOUNT");
+  EXPECT_EQ(Raised([] { ReadNumberItem(1, Site); }), ErrorCode::InputPastEnd);
+}
+
+// ---- Writing ----
+
+TEST_F(FilesTest, WritesGoThroughAtOnceAndCloseAddsTheEndMark) {
+  OpenOutput(1, "A:VIEW.VUE", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "");
+  WriteLine(1, "1,2,3", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n");
+  WriteLine(1, "", Site);
+  Close(1, Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
+  Close(1, Site);  // closing a closed channel is no error and adds nothing
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
+
+  OpenOutput(1, "A:LAST.TXT", Site);
+  WriteLine(1, "x", Site);
+  CloseAll();
+  EXPECT_EQ(disk.FileBytes(Folder, "LAST.TXT"), "x\r\n\x1A");
+}
+
+TEST_F(FilesTest, ChannelErrors) {
+  disk.SetFile(Folder, "IN.TXT", "a\r\n");
+  EXPECT_EQ(Raised([] { ReadLine(1, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised([] { ReadLine(0, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised([] { ReadLine(99, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised([] { OpenInput(0, "A:IN.TXT", Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised([] { WriteLine(4, "x", Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised([] { Close(-1, Site); }), ErrorCode::BadFileNumber);
+  OpenInput(1, "A:IN.TXT", Site);
+  EXPECT_EQ(Raised([] { OpenInput(1, "A:IN.TXT", Site); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(Raised([] { OpenOutput(1, "A:OUT.TXT", Site); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(Raised([] { WriteLine(1, "x", Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised([] { ReadRecord(1, Site); }), ErrorCode::BadFileMode);
+  OpenOutput(2, "A:OUT.TXT", Site);
+  EXPECT_EQ(Raised([] { ReadLine(2, Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised([] { ReadItem(2, Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised([] { OpenInput(3, "A:MISSING.TXT", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised([] { OpenRecords(3, "A:MISSING.DTA", 4, Site); }), ErrorCode::FileNotFound);
+  EXPECT_FALSE(disk.HasFile(Folder, "MISSING.DTA"));  // a record file is never created
+  EXPECT_EQ(Raised([] { OpenRecords(3, "A:IN.TXT", 0, Site); }), ErrorCode::IllegalFunctionCall);
+  // A failed open leaves the channel free.
+  OpenInput(3, "A:IN.TXT", Site);
+  EXPECT_EQ(ReadLine(3, Site), "a");
+}
+
+// ---- Records ----
+
+TEST_F(FilesTest, RecordsCountFromOneAndReadZeroBytesBeyondTheEnd) {
+  disk.SetFile(Folder, "DATA.DTA", "AAAABBBBCC");
+  OpenRecords(1, "A:data.dta", 4, Site);
+  const std::string zeros(4, '\0');
+  EXPECT_EQ(ReadRecord(1, Site), "AAAA");
+  EXPECT_EQ(ReadRecord(1, Site), "BBBB");
+  EXPECT_EQ(ReadRecord(1, Site), std::string("CC\0\0", 4));
+  EXPECT_EQ(ReadRecord(1, Site), zeros);
+  EXPECT_EQ(ReadRecord(1, 2, Site), "BBBB");
+  EXPECT_EQ(ReadRecord(1, Site), std::string("CC\0\0", 4));  // the next after record 2
+  EXPECT_EQ(ReadRecord(1, 1, Site), "AAAA");
+  EXPECT_EQ(ReadRecord(1, 1000000, Site), zeros);
+  EXPECT_EQ(ReadRecord(1, 0x7FFFFFFFFFFFFFFFL, Site), zeros);
+  EXPECT_EQ(Raised([] { ReadRecord(1, 0, Site); }), ErrorCode::BadRecordNumber);
+  EXPECT_EQ(Raised([] { ReadRecord(1, -3, Site); }), ErrorCode::BadRecordNumber);
+  EXPECT_EQ(Raised([] { ReadLine(1, Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(disk.FileBytes(Folder, "DATA.DTA"), "AAAABBBBCC");  // never written
+}
+
+// ---- Delete, rename, replace ----
+
+TEST_F(FilesTest, DeleteRenameAndReplace) {
+  disk.SetFile(Folder, "scrn.tmp", "new");
+  disk.SetFile(Folder, "Old.plt", "old");
+  EXPECT_EQ(Raised([] { RenameFile("A:SCRN.TMP", "A:OLD.PLT", Site); }),
+            ErrorCode::FileAlreadyExists);
+  EXPECT_EQ(Raised([] { RenameFile("A:NONE.TMP", "A:X.PLT", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised([] { DeleteFile("A:NONE.TMP", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(disk.FileBytes(Folder, "Old.plt"), "old");
+
+  RenameFile("A:SCRN.TMP", "A:sales.plt", Site);
+  EXPECT_FALSE(disk.HasFile(Folder, "scrn.tmp"));
+  EXPECT_EQ(disk.FileBytes(Folder, "SALES.PLT"), "new");
+
+  DeleteFile("a:old.PLT", Site);
+  EXPECT_FALSE(disk.HasFile(Folder, "Old.plt"));
+
+  // Replacing keeps the host name of the file replaced.
+  disk.SetFile(Folder, "$CONFIG.TMP", "fresh");
+  disk.SetFile(Folder, "pmconfig.orb", "stale");
+  ReplaceFile("A:$CONFIG.TMP", "A:PMCONFIG.ORB", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "pmconfig.orb"), "fresh");
+  EXPECT_FALSE(disk.HasFile(Folder, "$CONFIG.TMP"));
+  EXPECT_FALSE(disk.HasFile(Folder, "PMCONFIG.ORB"));
+  // Onto a name not yet there it is a rename; onto itself nothing changes.
+  ReplaceFile("A:PMCONFIG.ORB", "A:pm2.orb", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "PM2.ORB"), "fresh");
+  ReplaceFile("A:PM2.ORB", "a:pm2.orb", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "PM2.ORB"), "fresh");
+  EXPECT_EQ(Raised([] { ReplaceFile("A:NONE.TMP", "A:PM2.ORB", Site); }), ErrorCode::FileNotFound);
+}
+
+TEST_F(FilesTest, RenameAcrossDrivesIsRefused) {
+  disk.AddFolder("driveB");
+  MapDrive('B', "driveB", false);
+  disk.SetFile(Folder, "X.TMP", "x");
+  EXPECT_EQ(Raised([] { RenameFile("A:X.TMP", "B:X.PLT", Site); }), static_cast<ErrorCode>(74));
+  EXPECT_TRUE(disk.HasFile(Folder, "X.TMP"));
+}
+
+// A handler that deletes the old file and asks for the rename again.
+void DeleteOldThenRetry(ErrorCode code, OperationSite) {
+  ASSERT_EQ(code, ErrorCode::FileAlreadyExists);
+  DeleteFile("A:OLD.PLT", Site);
+}
+
+TEST_F(FilesTest, RenameRepeatsAfterTheHandlerRemovedTheTarget) {
+  disk.SetFile(Folder, "SCRN.TMP", "new");
+  disk.SetFile(Folder, "OLD.PLT", "old");
+  ArmErrorHandler(DeleteOldThenRetry);
+  RenameFile("A:SCRN.TMP", "A:OLD.PLT", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "OLD.PLT"), "new");
+  EXPECT_FALSE(disk.HasFile(Folder, "SCRN.TMP"));
+}
+
+// ---- Listing ----
+
+TEST_F(FilesTest, ListingIsSortedCapitalisedDeduplicatedAndPlainFilesOnly) {
+  for (const char* name : {"b.lst", "A.LST", "c.Lst", "a.lst", "toolongname.lst", "x.dta",
+                           ".hidden.lst", "sp ace.lst", "AB.LST", "nolst", "LST"}) {
+    disk.SetFile(Folder, name, "");
+  }
+  disk.AddSubfolder(Folder, "SUB.LST");
+  EXPECT_EQ(DirectoryListing('A', "LST", Site),
+            (Strings{"A       .LST", "AB      .LST", "B       .LST", "C       .LST"}));
+  EXPECT_EQ(DirectoryListing('a', "dta", Site), (Strings{"X       .DTA"}));
+  EXPECT_EQ(DirectoryListing('A', "PLT", Site), Strings{});
+}
+
+TEST_F(FilesTest, ListingTakesTheFirstFiftyByName) {
+  for (int i = 59; i >= 0; --i) {
+    disk.SetFile(Folder, "F" + std::to_string(100 + i) + ".PLT", "");
+  }
+  const Strings listing = DirectoryListing('A', "PLT", Site);
+  ASSERT_EQ(listing.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(listing[i], "F" + std::to_string(100 + i) + "    .PLT");
+}
+
+// ---- Host failures ----
+
+TEST_F(FilesTest, WriteProtectedDriveRefusesEveryChange) {
+  disk.SetFile(Folder, "KEEP.TXT", "keep\r\n");
+  OpenOutput(2, "A:OPEN.TXT", Site);
+  SetDriveProtected('A', true);
+  EXPECT_EQ(Raised([] { OpenOutput(1, "A:NEW.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised([] { OpenOutput(1, "A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised([] { WriteLine(2, "x", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised([] { DeleteFile("A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised([] { RenameFile("A:KEEP.TXT", "A:K.TXT", Site); }),
+            ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised([] { ReplaceFile("A:KEEP.TXT", "A:K.TXT", Site); }),
+            ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised([] { Close(2, Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(disk.FileBytes(Folder, "KEEP.TXT"), "keep\r\n");
+  EXPECT_EQ(disk.FileBytes(Folder, "OPEN.TXT"), "");
+  EXPECT_FALSE(disk.HasFile(Folder, "NEW.TXT"));
+  // Reading goes on.
+  OpenInput(1, "A:KEEP.TXT", Site);
+  EXPECT_EQ(ReadLine(1, Site), "keep");
+  EXPECT_EQ(DirectoryListing('A', "TXT", Site).size(), 2u);
+  // The close that could not add its end mark gave the channel up all the same.
+  EXPECT_EQ(Raised([] { WriteLine(2, "x", Site); }), ErrorCode::BadFileNumber);
+}
+
+TEST_F(FilesTest, DriveNotReadyAtEveryOperation) {
+  disk.SetFile(Folder, "IN.TXT", "a\r\nb\r\n");
+  disk.SetFile(Folder, "R.DTA", "abcd");
+  OpenInput(1, "A:IN.TXT", Site);
+  OpenRecords(2, "A:R.DTA", 2, Site);
+  OpenOutput(3, "A:OUT.TXT", Site);
+  SetDriveReady('A', false);
+  const std::vector<std::function<void()>> operations = {
+      [] { OpenInput(4, "A:IN.TXT", Site); },
+      [] { OpenOutput(4, "A:X.TXT", Site); },
+      [] { ReadLine(1, Site); },
+      [] { ReadItem(1, Site); },
+      [] { ReadNumberItem(1, Site); },
+      [] { ReadRecord(2, Site); },
+      [] { WriteLine(3, "x", Site); },
+      [] { DeleteFile("A:IN.TXT", Site); },
+      [] { RenameFile("A:IN.TXT", "A:Y.TXT", Site); },
+      [] { FileExists("A:IN.TXT", Site); },
+      [] { DirectoryListing('A', "TXT", Site); },
+  };
+  for (std::size_t i = 0; i < operations.size(); ++i) {
+    EXPECT_EQ(Raised(operations[i]), ErrorCode::DiskNotReady) << "operation " << i;
+  }
+  EXPECT_FALSE(AtEnd(1));  // not the end: the next read reports the drive
+  SetDriveReady('A', true);
+  EXPECT_EQ(ReadLine(1, Site), "a");
+  EXPECT_EQ(ReadRecord(2, Site), "ab");
+}
+
+// The drive's door is closed while the message waits; the read then repeats.
+int NotReadyCalls = 0;
+void CloseTheDoor(ErrorCode code, OperationSite) {
+  ASSERT_EQ(code, ErrorCode::DiskNotReady);
+  ++NotReadyCalls;
+  SetDriveReady('A', true);
+}
+
+TEST_F(FilesTest, ReadingGoesOnFromTheLineThatFailed) {
+  disk.SetFile(Folder, "IN.LST", "one\r\ntwo\r\nthree\r\n");
+  OpenInput(1, "A:IN.LST", Site);
+  EXPECT_EQ(ReadLine(1, Site), "one");
+  SetDriveReady('A', false);
+  NotReadyCalls = 0;
+  ArmErrorHandler(CloseTheDoor);
+  EXPECT_EQ(ReadLine(1, Site), "two");
+  EXPECT_EQ(NotReadyCalls, 1);
+  EXPECT_EQ(ReadLine(1, Site), "three");
+}
+
+TEST_F(FilesTest, MissingOrUnreadableFolderIsNotReady) {
+  MapDrive('C', "nowhere", false);
+  EXPECT_EQ(Raised([] { OpenInput(1, "C:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised([] { DirectoryListing('C', "LST", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised([] { OpenOutput(1, "C:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  disk.SetFile(Folder, "X.TXT", "x");
+  disk.SetUnreadable(Folder, true);
+  EXPECT_EQ(Raised([] { OpenInput(1, "A:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised([] { DirectoryListing('A', "TXT", Site); }), ErrorCode::DiskNotReady);
+}
+
+TEST_F(FilesTest, FullDiskAndOtherFailures) {
+  disk.SetSpaceLimit(10);
+  OpenOutput(1, "A:BIG.TXT", Site);
+  WriteLine(1, "12345", Site);
+  EXPECT_EQ(Raised([] { WriteLine(1, "67890", Site); }), ErrorCode::DiskFull);
+  EXPECT_EQ(disk.FileBytes(Folder, "BIG.TXT"), "12345\r\n");
+  disk.SetSpaceLimit(UINT64_MAX);
+  disk.SetReadOnly(Folder, true);  // the host refuses changes though the drive is not protected
+  EXPECT_EQ(Raised([] { OpenOutput(2, "A:RO.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  disk.SetReadOnly(Folder, false);
+  disk.AddSubfolder(Folder, "DIR.TXT");
+  EXPECT_EQ(Raised([] { OpenOutput(2, "A:DIR.TXT", Site); }), ErrorCode::DeviceIOError);
+  EXPECT_EQ(Raised([] { OpenInput(2, "A:DIR.TXT", Site); }), ErrorCode::FileNotFound);
+  disk.FailEverything(HostError::Other);
+  EXPECT_EQ(Raised([] { OpenInput(2, "A:BIG.TXT", Site); }), ErrorCode::DeviceIOError);
+}
+
+// ---- Check points ----
+
+int TrapRuns = 0;
+void CountTrap() {
+  ++TrapRuns;
+}
+
+TEST_F(FilesTest, EveryReadIsACheckPoint) {
+  disk.SetFile(Folder, "T.TXT", "a,1\r\nb\r\n");
+  disk.SetFile(Folder, "T.DTA", "abcd");
+  OpenInput(1, "A:T.TXT", Site);
+  OpenRecords(2, "A:T.DTA", 2, Site);
+  BindKeyTrap(1, CountTrap);
+  KeyTrapOn(1);
+  TrapRuns = 0;
+  const std::vector<std::function<void()>> reads = {
+      [] { ReadItem(1, Site); }, [] { ReadNumberItem(1, Site); }, [] { ReadLine(1, Site); },
+      [] { ReadRecord(2, Site); }, [] { ReadRecord(2, 1, Site); }};
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    PressKey(ExtendedKey(scan::F1));
+    EXPECT_EQ(TrapRuns, static_cast<int>(i));
+    reads[i]();
+    EXPECT_EQ(TrapRuns, static_cast<int>(i + 1)) << "read " << i;
+  }
+  KeyTrapOff(1);
+}
+
+// ---- The host's folders ----
+
+class HostFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ArmErrorHandler(nullptr);
+    ResetFiles();
+    SetFileBacking(nullptr);
+    char pattern[] = "/tmp/orbi_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    drive = root + "/drive";
+    std::filesystem::create_directory(drive);
+    MapDrive('A', drive, false);
+  }
+  void TearDown() override {
+    ResetFiles();
+    std::filesystem::permissions(drive, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(root);
+  }
+  void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string root;
+  std::string drive;
+};
+
+TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
+  Put(drive + "/Report.lst", "title\r\nline\r\n\x1A");
+  Put(root + "/OUTSIDE.LST", "secret\r\n");
+  std::filesystem::create_directory(drive + "/FOLDER.LST");
+  EXPECT_EQ(DirectoryListing('A', "LST", Site), Strings{"REPORT  .LST"});
+  OpenInput(1, "A:REPORT.LST", Site);
+  EXPECT_EQ(ReadLine(1, Site), "title");
+  EXPECT_EQ(ReadLine(1, Site), "line");
+  EXPECT_TRUE(AtEnd(1));
+  Close(1, Site);
+  EXPECT_EQ(Raised([] { OpenInput(1, "A:../OUTSIDE.LST", Site); }), ErrorCode::BadFileName);
+  EXPECT_EQ(Raised([] { OpenInput(1, "A:FOLDER.LST", Site); }), ErrorCode::FileNotFound);
+
+  OpenOutput(2, "a:cfg.orb", Site);
+  WriteLine(2, "1,2", Site);
+  EXPECT_EQ(Get(drive + "/CFG.ORB"), "1,2\r\n");
+  Close(2, Site);
+  EXPECT_EQ(Get(drive + "/CFG.ORB"), "1,2\r\n\x1A");
+  RenameFile("A:CFG.ORB", "A:DONE.ORB", Site);
+  EXPECT_TRUE(std::filesystem::exists(drive + "/DONE.ORB"));
+  DeleteFile("A:done.orb", Site);
+  EXPECT_FALSE(std::filesystem::exists(drive + "/DONE.ORB"));
+}
+
+TEST_F(HostFilesTest, HostFailuresBecomeErrorCodes) {
+  MapDrive('B', root + "/missing", false);
+  EXPECT_EQ(Raised([] { DirectoryListing('B', "LST", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised([] { OpenOutput(1, "B:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  MapDrive('A', drive, true);
+  EXPECT_EQ(Raised([] { OpenOutput(1, "A:X.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_FALSE(std::filesystem::exists(drive + "/X.TXT"));
+  MapDrive('A', drive, false);
+  // A folder the host will not let us change; a superuser is let through, so only
+  // an ordinary user sees the refusal.
+  if (geteuid() != 0) {
+    std::filesystem::permissions(
+        drive, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(Raised([] { OpenOutput(1, "A:X.TXT", Site); }), ErrorCode::DiskWriteProtected);
+    std::filesystem::permissions(drive, std::filesystem::perms::none);
+    EXPECT_EQ(Raised([] { DirectoryListing('A', "TXT", Site); }), ErrorCode::DiskNotReady);
+  }
+}
+
+}  // namespace
