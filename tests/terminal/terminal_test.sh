@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs the terminal host for real inside tmux: the title screen, keys, the main menu, the
+# Scroll Lock toggle and its status line, the too-small message and a resize, then Ctrl-C
+# and SIGTERM, each time checking that the terminal got its modes, its normal screen and
+# its cursor back, and the exit status.
+set -u
+orbiplot=$(realpath "$1")
+if ! command -v tmux > /dev/null; then
+  echo "tmux is not installed: skipped"
+  exit 77
+fi
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+work=$(mktemp -d)
+sock="$work/tmux.sock"
+tm() { tmux -u -S "$sock" "$@"; }
+cleanup() {
+  tm kill-server 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/drive" "$work/data"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  echo "---- screen ----"
+  tm capture-pane -p -t run 2> /dev/null
+  echo "----------------"
+  failures=$((failures + 1))
+}
+
+# Waits (up to 30 s, for slow sanitizer builds) until the screen shows the text.
+wait_for() {
+  for _ in $(seq 1 300); do
+    tm capture-pane -p -t run 2> /dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "'$1' did not appear"
+  return 1
+}
+wait_file() {
+  for _ in $(seq 1 300); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the program did not end"
+  return 1
+}
+pane() { tm display-message -p -t run "$1"; }
+
+# Starts orbiplot in a new session of the given size; its pid, exit status and the
+# terminal modes before and after land in $work.
+start() {
+  rm -f "$work/pid" "$work/status" "$work/modes-before" "$work/modes-after"
+  tm new-session -d -s run -x "$1" -y "$2" \
+    "cd '$work'; stty -g > modes-before; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn'; echo \$? > status; stty -g > modes-after; sleep 60"
+}
+
+check_restored() {
+  local expected_status=$1
+  wait_file "$work/status" || return
+  wait_file "$work/modes-after" || return
+  local status
+  status=$(cat "$work/status")
+  [ "$status" = "$expected_status" ] || fail "exit status $status, expected $expected_status"
+  cmp -s "$work/modes-before" "$work/modes-after" || fail "terminal modes not restored"
+  [ "$(pane '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
+  [ "$(pane '#{cursor_flag}')" = "1" ] || fail "cursor left hidden"
+  tm capture-pane -p -t run | grep -qF "ORBIPLOT MENU" && fail "the program's screen was left behind"
+}
+
+# 1. Title screen, the two answers, the main menu, Scroll Lock, Ctrl-C.
+start 90 28
+if wait_for "Which drive has the data to be graphed"; then
+  [ "$(pane '#{alternate_on}')" = "1" ] || fail "not on the alternate screen while running"
+  wait_for "Scroll Lock off"
+  tm send-keys -t run a Enter
+  wait_for "Indicate printer:"
+  tm send-keys -t run e Enter
+  wait_for "ORBIPLOT MENU"
+  wait_for "1-Plot          3-Load                          7-Kyoff"
+  tm send-keys -t run F12
+  wait_for "Scroll Lock ON"
+  tm send-keys -t run C-s
+  wait_for "Scroll Lock off"
+  # F1 starts a plot run, whose key bar offers only F9; F9 goes back to the menu.
+  tm send-keys -t run F1
+  wait_for "9-Menu"
+  tm send-keys -t run F9
+  wait_for "ORBIPLOT MENU"
+  tm send-keys -t run C-c
+  check_restored 0
+fi
+tm kill-session -t run 2> /dev/null
+
+# 2. Too small a terminal: the message, then the title once the window is larger; SIGTERM.
+start 60 20
+if wait_for "at least 80 x 25"; then
+  tm resize-window -t run -x 85 -y 26
+  wait_for "Which drive has the data to be graphed"
+  kill -TERM "$(cat "$work/pid")"
+  check_restored 143
+fi
+tm kill-session -t run 2> /dev/null
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "terminal host: all checks passed"
