@@ -25,6 +25,7 @@ constexpr int MaxChannel = 15;
 constexpr int MaxLineLength = 255;
 constexpr char EndMark = 26;
 constexpr std::size_t ReadPiece = 1 << 16;
+constexpr std::uint64_t FarthestOffset = std::uint64_t{1} << 62;  // beyond any file
 
 // ---- Drives ----
 
@@ -320,7 +321,8 @@ ErrorCode OpenExisting(int channel, std::string_view name, Mode mode, Channel*& 
   if (!hostName) return ErrorCode::FileNotFound;
   // The first piece is read now, so that a file that cannot be read fails at its opening.
   std::string piece;
-  if (const HostError e = Backing->ReadRange(where.drive->folder, *hostName, 0, ReadPiece, piece);
+  const std::size_t first = mode == Mode::Input ? ReadPiece : 0;
+  if (const HostError e = Backing->ReadRange(where.drive->folder, *hostName, 0, first, piece);
       e != HostError::None) {
     return e == HostError::NotFound ? ErrorCode::FileNotFound : ErrorCode::DeviceIOError;
   }
@@ -536,9 +538,11 @@ bool AtEnd(int channel) {
     case Mode::Records: {
       if (!ch.drive->ready) return false;
       std::string byte;
-      const std::uint64_t offset = static_cast<std::uint64_t>(ch.nextRecord - 1) *
-                                   static_cast<std::uint64_t>(ch.recordLength);
-      if (Backing->ReadRange(ch.drive->folder, ch.hostName, offset, 1, byte) != HostError::None) {
+      const auto index = static_cast<std::uint64_t>(ch.nextRecord - 1);
+      const auto length = static_cast<std::uint64_t>(ch.recordLength);
+      if (index >= FarthestOffset / length) return true;
+      if (Backing->ReadRange(ch.drive->folder, ch.hostName, index * length, 1, byte) !=
+          HostError::None) {
         return false;
       }
       return byte.empty();
@@ -581,7 +585,7 @@ std::string ReadRecord(int channel, long recordNumber, OperationSite site) {
     const auto index = static_cast<std::uint64_t>(recordNumber - 1);
     record.clear();
     // Offsets past what any file can hold read as beyond the end.
-    if (index < (std::uint64_t{1} << 62) / length) {
+    if (index < FarthestOffset / length) {
       const HostError e =
           Backing->ReadRange(ch->drive->folder, ch->hostName, index * length, length, record);
       if (e != HostError::None) {

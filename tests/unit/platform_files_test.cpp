@@ -309,9 +309,11 @@ TEST_F(FilesTest, RecordsCountFromOneAndReadZeroBytesBeyondTheEnd) {
   disk.SetFile(Folder, "DATA.DTA", "AAAABBBBCC");
   OpenRecords(1, "A:data.dta", 4, Site);
   const std::string zeros(4, '\0');
+  EXPECT_FALSE(AtEnd(1));
   EXPECT_EQ(ReadRecord(1, Site), "AAAA");
   EXPECT_EQ(ReadRecord(1, Site), "BBBB");
   EXPECT_EQ(ReadRecord(1, Site), std::string("CC\0\0", 4));
+  EXPECT_TRUE(AtEnd(1));  // no byte of a fourth record
   EXPECT_EQ(ReadRecord(1, Site), zeros);
   EXPECT_EQ(ReadRecord(1, 2, Site), "BBBB");
   EXPECT_EQ(ReadRecord(1, Site), std::string("CC\0\0", 4));  // the next after record 2
