@@ -33,8 +33,8 @@ constexpr int WordWidth = InnerWidth - 2;        // one blank kept at each side
 constexpr int WordIndent = (WordWidth - LetterCount * LetterPitch + 1) / 2;
 
 constexpr std::string_view TextLines[] = {
-    "Line plots from RECORDA listings and databases",
-    "Every command is a function key on row 25",
+    "Line plots of RECORDA report listings and databases",
+    "    Every command is a function key (row 25)",
 };
 
 std::string BlockLetterRow(int row) {
@@ -46,23 +46,18 @@ std::string BlockLetterRow(int row) {
       }
     }
   }
-  // Each letter casts a shadow just right of the last stroke of each of its rows.
-  for (int letter = 0; letter < LetterCount; ++letter) {
-    const std::string_view cells = Letters[letter][row];
-    const auto last = cells.find_last_of('#');
-    if (last == std::string_view::npos) continue;
-    word[WordIndent + letter * LetterPitch + static_cast<int>(last) + 1] = Shadow;
+  for (int i = WordWidth - 1; i > 0; --i) {
+    if (word[i] == ' ' && word[i - 1] == Stroke) word[i] = Shadow;
   }
   return std::string(1, Vertical) + " " + word + " " + Vertical;
 }
 
-// One blank, then a field of 51 characters holding the text centred, then the border.
 std::string TextLine(std::string_view text) {
-  constexpr std::size_t FieldWidth = InnerWidth - 1;
-  std::string field((FieldWidth - text.size()) / 2, ' ');
-  field += text;
-  field.resize(FieldWidth, ' ');
-  return std::string(1, Vertical) + " " + field + Vertical;
+  std::string line(1, Vertical);
+  line += ' ';
+  line += text;
+  line.resize(TitleLineLength - 1, ' ');
+  return line + Vertical;
 }
 
 std::array<std::string, TitleLineCount> MakeTitleLines() {
