@@ -259,6 +259,38 @@ TEST_F(FilesTest, AHeaderEndingInsideAPairIsInputPastEnd) {
   EXPECT_EQ(Raised([] { ReadNumberItem(1, Site); }), ErrorCode::InputPastEnd);
 }
 
+TEST_F(FilesTest, EveryReadOfArbitraryBytesMovesOnUntilTheEnd) {
+  // Whatever a file holds, each read that succeeds takes at least one byte, so reading
+  // always comes to its end.
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const std::string alphabet("ab 1-.,\"\r\n\0\x1A\t", 13);
+  for (int file = 0; file < 300; ++file) {
+    std::string bytes;
+    const int size = static_cast<int>(next() % 64);
+    for (int i = 0; i < size; ++i) bytes += alphabet[next() % alphabet.size()];
+    disk.SetFile(Folder, "F.TXT", bytes);
+    OpenInput(1, "A:F.TXT", Site);
+    int reads = 0;
+    while (Raised([&] {
+             switch (next() % 3) {
+               case 0:
+                 ReadLine(1, Site);
+                 break;
+               case 1:
+                 ReadItem(1, Site);
+                 break;
+               default:
+                 ReadNumberItem(1, Site);
+             }
+           }) == NoError) {
+      ASSERT_LE(++reads, size) << "bytes \"" << bytes << "\"";
+    }
+    EXPECT_TRUE(AtEnd(1));
+    Close(1, Site);
+  }
+}
+
 // ---- Writing ----
 
 TEST_F(FilesTest, WritesGoThroughAtOnceAndCloseAddsTheEndMark) {
