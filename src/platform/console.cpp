@@ -17,7 +17,13 @@ constexpr std::uint8_t Blank = 32;
 // Where the graphics pen stands after a mode switch or a clear: the middle of the screen.
 constexpr Pixel PenHome{ScreenWidth / 2, ScreenHeight / 2};
 
-ConsoleState Screen;
+ConsoleState BlankScreen() {
+  ConsoleState state;
+  state.cells.fill(Blank);
+  return state;
+}
+
+ConsoleState Screen = BlankScreen();
 Pixel Pen = PenHome;
 
 void Changed() {
