@@ -123,6 +123,29 @@ TEST_F(ConsoleTest, LineColourOutOfRangeRaisesFiveAndDrawsNothing) {
   EXPECT_TRUE(LitPixels().empty());
 }
 
+int Raised = 0;
+void CountAndRetry(ErrorCode, OperationSite) {
+  ++Raised;
+}
+
+// An argument out of range stays out of range: a handler asking for a retry gets the
+// operation abandoned instead of an endless repetition.
+TEST_F(ConsoleTest, ARetriedArgumentErrorIsRaisedOnceAndAbandoned) {
+  SetGraphicsMode();
+  Raised = 0;
+  ArmErrorHandler(CountAndRetry);
+  SetCursor(5, 5);
+  DrawLine(0, 0, 9, 9, 4);
+  SetCursor(5, 81);
+  PutImage(639, 0, ImageBlock{8, 0, 1, 0, 0xFF}, PutAction::Copy);
+  const ImageBlock none = GetImage(0, 0, 640, 0);
+  EXPECT_EQ(ReadScreenChar(26, 1), ' ');
+  EXPECT_EQ(Raised, 5);
+  EXPECT_TRUE(LitPixels().empty());
+  EXPECT_EQ(CursorColumn(), 5);
+  EXPECT_EQ(none, (ImageBlock{0, 0, 0, 0}));
+}
+
 TEST_F(ConsoleTest, PixelsLieInTheInterleavedDisplayMemory) {
   SetGraphicsMode();
   DrawLine(0, 0, 0, 0, 1);
