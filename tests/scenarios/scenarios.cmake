@@ -20,3 +20,8 @@ endforeach()
 add_test(NAME terminal_tmux
   COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/terminal_test.sh $<TARGET_FILE:orbiplot>)
 set_tests_properties(terminal_tmux PROPERTIES SKIP_RETURN_CODE 77)
+
+# The PNG test reads the writer's files back with libpng.
+if(TARGET hosts_png_test)
+  target_link_libraries(hosts_png_test PRIVATE PNG::PNG)
+endif()

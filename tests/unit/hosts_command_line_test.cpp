@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hosts/command_line.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLineTest, DefaultsToTheTerminal) {
+  const CommandLineResult r = ParseCommandLine({});
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.options.host, HostKind::Terminal);
+  EXPECT_TRUE(r.options.drives.empty());
+  EXPECT_FALSE(r.options.keys);
+  EXPECT_FALSE(r.options.printer);
+}
+
+TEST(CommandLineTest, EveryOptionWithSeparateAndJoinedValues) {
+  const CommandLineResult r = ParseCommandLine(
+      {"--host", "headless", "--keys=-", "--drive", "a=data", "--drive=C=/x/y,ro", "--program-dir",
+       "prog", "--printer=out.prn", "--dump-dir", "dumps", "--drive", "A=other"});
+  ASSERT_EQ(r.error, "");
+  const CommandLine& o = r.options;
+  EXPECT_EQ(o.host, HostKind::Headless);
+  EXPECT_EQ(o.keys, "-");
+  ASSERT_EQ(o.drives.size(), 3u);
+  EXPECT_EQ(o.drives[0].letter, 'A');
+  EXPECT_EQ(o.drives[0].folder, "data");
+  EXPECT_FALSE(o.drives[0].writeProtected);
+  EXPECT_EQ(o.drives[1].letter, 'C');
+  EXPECT_EQ(o.drives[1].folder, "/x/y");
+  EXPECT_TRUE(o.drives[1].writeProtected);
+  EXPECT_EQ(o.drives[2].folder, "other");
+  EXPECT_EQ(o.programDir, "prog");
+  EXPECT_EQ(o.printer, "out.prn");
+  EXPECT_EQ(o.dumpDir, "dumps");
+}
+
+TEST(CommandLineTest, HelpAndVersionWinOverMissingScripts) {
+  EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
+  EXPECT_TRUE(ParseCommandLine({"-h"}).options.help);
+  const CommandLineResult r = ParseCommandLine({"--host", "headless", "--version"});
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.version);
+}
+
+struct Refused {
+  Args args;
+  const char* words;
+};
+
+TEST(CommandLineTest, BadCommandLinesAreRefusedWithTheReason) {
+  const std::vector<Refused> cases = {
+      {{"--host", "window"}, "window host is not available"},
+      {{"--host", "sdl"}, "unknown host 'sdl'"},
+      {{"--host"}, "--host needs a value"},
+      {{"--host="}, "--host needs a value"},
+      {{"--host", "headless"}, "needs a key script"},
+      {{"--keys", "k"}, "--keys is for the headless host"},
+      {{"--dump-dir", "d"}, "--dump-dir is for the headless host"},
+      {{"--drive", "I=x"}, "bad drive letter"},
+      {{"--drive", "A:x"}, "bad drive mapping"},
+      {{"--drive", "A="}, "bad drive mapping"},
+      {{"--drive", "A=,ro"}, "no folder"},
+      {{"--colour"}, "unknown option '--colour'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"--help=yes"}, "takes no value"},
+  };
+  for (const Refused& c : cases) {
+    const CommandLineResult r = ParseCommandLine(c.args);
+    EXPECT_NE(r.error.find(c.words), std::string::npos)
+        << testing::PrintToString(c.args) << " gave: " << r.error;
+  }
+}
+
+TEST(CommandLineTest, DefaultPrinterFollowsTheDataFolderRules) {
+  EXPECT_EQ(DefaultPrinterPath("/data", "/home/u"), "/data/orbiplot/printer.prn");
+  EXPECT_EQ(DefaultPrinterPath(nullptr, "/home/u"), "/home/u/.local/share/orbiplot/printer.prn");
+  EXPECT_EQ(DefaultPrinterPath("", "/home/u"), "/home/u/.local/share/orbiplot/printer.prn");
+  // A relative XDG_DATA_HOME is not valid and is ignored.
+  EXPECT_EQ(DefaultPrinterPath("rel", "/home/u"), "/home/u/.local/share/orbiplot/printer.prn");
+  EXPECT_EQ(UsageText("/p/printer.prn").find("(default: /p/printer.prn)") != std::string::npos,
+            true);
+}
+
+TEST(CommandLineTest, ProgramFolderIsBesideTheExecutableElseTheDataFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("orbi_cl_test_" + std::to_string(getpid()));
+  const fs::path exe = root / "bin";
+  const fs::path data = root / "share";
+  fs::create_directories(exe);
+  fs::create_directories(data);
+  // Neither holds ortext.bin: the executable's folder, where the program will say so.
+  EXPECT_EQ(ChooseProgramFolder(std::nullopt, exe.string(), data.string()), exe.string());
+  std::ofstream(data / "ortext.bin") << "x";
+  EXPECT_EQ(ChooseProgramFolder(std::nullopt, exe.string(), data.string()), data.string());
+  std::ofstream(exe / "ortext.bin") << "x";
+  EXPECT_EQ(ChooseProgramFolder(std::nullopt, exe.string(), data.string()), exe.string());
+  // Given explicitly, it is taken as it is, with no other place to fall back on.
+  EXPECT_EQ(ChooseProgramFolder(std::string("/nowhere"), exe.string(), data.string()), "/nowhere");
+  fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "hosts/headless_host.h"
+#include "hosts/key_script.h"
+#include "platform/pc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class HeadlessHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ =
+        fs::temp_directory_path() / ("orbi_headless_test_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "drive");
+    fs::create_directories(folder_ / "out");
+    ResetPc();
+    MapDrive('A', (folder_ / "drive").string(), false);
+    SetPrinterSpool((folder_ / "printer.bin").string());
+  }
+  void TearDown() override {
+    host_.reset();
+    ResetPc();
+    fs::remove_all(folder_);
+  }
+  static void ResetPc() {
+    SetHost(nullptr);
+    ArmErrorHandler(nullptr);
+    SetEndStatus(0);
+    ResetKeyboard();
+    ResetConsole();
+    ResetFiles();
+    ResetPrinter();
+  }
+
+  HeadlessHost& Start(const std::string& script) {
+    keyscript::ParseResult parsed = keyscript::ParseKeyScript(script);
+    EXPECT_FALSE(parsed.error) << parsed.error->message;
+    host_ =
+        std::make_unique<HeadlessHost>(parsed.items, folder_.string(), (folder_ / "out").string());
+    SetHost(host_.get());
+    return *host_;
+  }
+
+  std::string Dump(const std::string& file) { return ReadAll(folder_ / "out" / file); }
+
+  // The error code an operation raises with no handler armed, 0 when it raises none.
+  template <class F>
+  static int CodeOf(F operation) {
+    try {
+      operation();
+    } catch (const UnhandledError& e) {
+      return static_cast<int>(e.code);
+    }
+    return 0;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<HeadlessHost> host_;
+};
+
+TEST_F(HeadlessHostTest, KeysComeOneAtEachKeyWaitThenTheRunEnds) {
+  Start("ab<F1><Enter>");
+  EXPECT_EQ(WaitKey(), "a");
+  EXPECT_EQ(WaitKey(), "b");
+  EXPECT_EQ(WaitKey(), ExtendedKey(59));  // untrapped: its extended code
+  EXPECT_EQ(KeysWaiting(), 0u);
+  EXPECT_EQ(WaitKey(), "\r");
+  SetCursor(3, 4);
+  PrintText("Z");
+  try {
+    WaitKey();
+    FAIL() << "the script was used up";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_NE(Dump("final.txt").find("   Z"), std::string::npos);
+  EXPECT_NE(Dump("final.json").find("\"ended\": false"), std::string::npos);
+  // The program's own end afterwards does not write "final" again.
+  host_->ProgramEnded();
+  EXPECT_NE(Dump("final.json").find("\"ended\": false"), std::string::npos);
+  EXPECT_FALSE(host_->Failed());
+}
+
+TEST_F(HeadlessHostTest, PollsGetNothingFromTheScript) {
+  Start("x");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(PollKey(), "");
+  EXPECT_EQ(WaitKey(), "x");
+}
+
+TEST_F(HeadlessHostTest, TheEndAtTheFatalErrorScreenHasStatusOne) {
+  Start("");
+  SetEndStatus(1);
+  try {
+    WaitKey();
+    FAIL() << "the script was used up";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 1);
+  }
+}
+
+TEST_F(HeadlessHostTest, AProgramThatEndsItselfWritesFinalWithEnded) {
+  Start("ab");
+  EXPECT_EQ(WaitKey(), "a");
+  host_->ProgramEnded();
+  EXPECT_NE(Dump("final.json").find("\"ended\": true"), std::string::npos);
+}
+
+TEST_F(HeadlessHostTest, AheadPutsAllItsKeysInTheQueueAtOnce) {
+  Start("{ahead ab<Esc>}c");
+  host_->WaitEvent(100);
+  EXPECT_EQ(KeysWaiting(), 3u);
+  // With keys waiting, a wait delivers nothing more.
+  host_->WaitEvent(100);
+  EXPECT_EQ(KeysWaiting(), 3u);
+  EXPECT_EQ(WaitKey(), "a");
+  EXPECT_EQ(WaitKey(), "b");
+  EXPECT_EQ(WaitKey(), "\x1b");
+  EXPECT_EQ(WaitKey(), "c");
+}
+
+TEST_F(HeadlessHostTest, DumpShowsTheScreenAtTheNextKeyWait) {
+  Start("{dump first}k{dump second}");
+  PrintText("one");
+  EXPECT_EQ(WaitKey(), "k");
+  EXPECT_EQ(Dump("first.txt").substr(0, 3), "one");
+  SetCursor(1, 1);
+  PrintText("two");
+  SoundBell();
+  EXPECT_THROW(WaitKey(), ProgramEnd);
+  EXPECT_EQ(Dump("second.txt").substr(0, 3), "two");
+  EXPECT_NE(Dump("second.json").find("\"bells\": 1"), std::string::npos);
+  EXPECT_GT(fs::file_size(folder_ / "out" / "second.png"), 0u);
+}
+
+TEST_F(HeadlessHostTest, ScrollLockChangesFromItsPlaceInTheScript) {
+  Start("a{scrolllock on}b{scrolllock off}c");
+  EXPECT_FALSE(ScrollLockOn());
+  EXPECT_EQ(WaitKey(), "a");
+  EXPECT_FALSE(ScrollLockOn());
+  EXPECT_EQ(WaitKey(), "b");
+  EXPECT_TRUE(ScrollLockOn());
+  EXPECT_EQ(WaitKey(), "c");
+  EXPECT_FALSE(ScrollLockOn());
+}
+
+TEST_F(HeadlessHostTest, BusyItemsActAfterTheirCountOfCheckPoints) {
+  Start("{busy 2 q{scrolllock on}}x");
+  host_->WaitEvent(100);
+  EXPECT_EQ(WaitKey(), "x");  // the poll inside this wait was a check point too
+  host_->Pump();
+  EXPECT_EQ(KeysWaiting(), 0u);
+  EXPECT_FALSE(ScrollLockOn());
+  host_->Pump();
+  EXPECT_EQ(KeysWaiting(), 1u);
+  EXPECT_TRUE(ScrollLockOn());
+  EXPECT_EQ(PollKey(), "q");
+}
+
+TEST_F(HeadlessHostTest, BusyWithCountZeroActsAtTheNextCheckPoint) {
+  Start("{busy 0 <Esc>}x");
+  host_->WaitEvent(100);
+  EXPECT_EQ(KeysWaiting(), 1u);  // x
+  host_->Pump();
+  EXPECT_EQ(KeysWaiting(), 2u);  // x, then Escape
+}
+
+TEST_F(HeadlessHostTest, ADumpInsideBusyWaitsForTheNextKeyWait) {
+  Start("{busy 0 {dump late}}x");
+  host_->WaitEvent(100);
+  PrintText("working");
+  host_->Pump();
+  EXPECT_FALSE(fs::exists(folder_ / "out" / "late.txt"));
+  EXPECT_EQ(PollKey(), "x");
+  SetCursor(1, 1);
+  PrintText("waiting");
+  EXPECT_THROW(host_->WaitEvent(100), ProgramEnd);
+  EXPECT_EQ(Dump("late.txt").substr(0, 7), "waiting");
+  EXPECT_TRUE(fs::exists(folder_ / "out" / "final.txt"));
+}
+
+TEST_F(HeadlessHostTest, DriveAndPrinterDirectivesReachThePc) {
+  std::ofstream(folder_ / "drive" / "DATA.LST") << "x\r\n";
+  Start(
+      "a{drive A notready}b{drive A ready}{drive A protect}c{drive A unprotect}"
+      "{printer paperout}d{printer fault}e{printer timeout}f{printer ready}g");
+  EXPECT_EQ(WaitKey(), "a");
+  EXPECT_EQ(CodeOf([] { FileExists("A:DATA.LST", OperationSite{1}); }), 0);
+  EXPECT_EQ(WaitKey(), "b");
+  EXPECT_EQ(CodeOf([] { FileExists("A:DATA.LST", OperationSite{1}); }), 71);
+  EXPECT_EQ(WaitKey(), "c");
+  EXPECT_EQ(CodeOf([] { FileExists("A:DATA.LST", OperationSite{1}); }), 0);
+  EXPECT_EQ(CodeOf([] { OpenOutput(1, "A:NEW.TXT", OperationSite{2}); }), 70);
+  EXPECT_EQ(WaitKey(), "d");
+  EXPECT_EQ(CodeOf([] { OpenOutput(1, "A:NEW.TXT", OperationSite{2}); }), 0);
+  CloseAll();
+  const std::pair<int, const char*> steps[] = {{27, "e"}, {25, "f"}, {24, "g"}};
+  for (const auto& [code, next] : steps) {
+    EXPECT_EQ(CodeOf([] { PrinterPrint("x", true, OperationSite{3}); }), code);
+    EXPECT_EQ(WaitKey(), next);
+  }
+  EXPECT_EQ(CodeOf([] { PrinterPrint("x", true, OperationSite{3}); }), 0);
+}
+
+TEST_F(HeadlessHostTest, CopyWorksInsideTheScriptFolderAndReportsFailures) {
+  std::ofstream(folder_ / "source.bin") << "bytes";
+  Start("{copy source.bin program/ortext.bin}a{copy missing.bin x.bin}b");
+  EXPECT_EQ(WaitKey(), "a");
+  EXPECT_EQ(ReadAll(folder_ / "program" / "ortext.bin"), "bytes");
+  EXPECT_FALSE(host_->Failed());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WaitKey(), "b");
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(host_->Failed());
+  EXPECT_NE(message.find("missing.bin"), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(folder_ / "x.bin"));
+}
+
+TEST_F(HeadlessHostTest, AnUnwritableDumpFolderIsReported) {
+  Start("{dump shot}a");
+  fs::remove_all(folder_ / "out");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WaitKey(), "a");
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(host_->Failed());
+  EXPECT_NE(message.find("shot"), std::string::npos) << message;
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hosts/dumps.h"
+#include "hosts/png_writer.h"
+#include "platform/console.h"
+
+namespace {
+
+struct Decoded {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bitDepth = 0;
+  int colourType = -1;
+  std::vector<std::uint8_t> pixels;
+};
+
+// Reads a PNG held in memory with libpng's own reader.
+Decoded Decode(const std::vector<std::uint8_t>& file) {
+  struct Source {
+    const std::vector<std::uint8_t>* bytes;
+    std::size_t at;
+  } source{&file, 0};
+  Decoded out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    ADD_FAILURE() << "libpng refused the file";
+    return {};
+  }
+  png_set_read_fn(png, &source, [](png_structp p, png_bytep data, png_size_t length) {
+    auto* s = static_cast<Source*>(png_get_io_ptr(p));
+    if (s->at + length > s->bytes->size()) png_error(p, "file too short");
+    std::copy_n(s->bytes->data() + s->at, length, data);
+    s->at += length;
+  });
+  png_read_info(png, info);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.bitDepth = png_get_bit_depth(png, info);
+  out.colourType = png_get_color_type(png, info);
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  std::vector<png_bytep> rows(out.height);
+  for (png_uint_32 y = 0; y < out.height; ++y) rows[y] = out.pixels.data() + y * out.width;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return out;
+}
+
+TEST(PngWriterTest, LibpngReadsBackEveryPixel) {
+  const int width = 640;
+  const int height = 200;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<std::size_t>(y * width + x)] =
+          static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
+    }
+  }
+  const Decoded back = Decode(EncodeGreyPng(pixels, width, height));
+  EXPECT_EQ(back.width, 640u);
+  EXPECT_EQ(back.height, 200u);
+  EXPECT_EQ(back.bitDepth, 8);
+  EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_GRAY);
+  EXPECT_EQ(back.pixels, pixels);
+}
+
+TEST(PngWriterTest, OddSizesAndWrongPixelCounts) {
+  const std::vector<std::uint8_t> one = {200};
+  const Decoded back = Decode(EncodeGreyPng(one, 1, 1));
+  EXPECT_EQ(back.pixels, one);
+  EXPECT_THROW(EncodeGreyPng(one, 2, 1), std::invalid_argument);
+  EXPECT_THROW(EncodeGreyPng({}, 0, 0), std::invalid_argument);
+}
+
+class DumpTest : public testing::Test {
+ protected:
+  void SetUp() override { ResetConsole(); }
+  void TearDown() override { ResetConsole(); }
+};
+
+TEST_F(DumpTest, TextModePictureIsTheCellsDrawnWithTheFont) {
+  SetCursor(2, 3, true);
+  PrintText("A");
+  const std::vector<std::uint8_t> picture = PictureDump(Console());
+  ASSERT_EQ(picture.size(), 640u * 200u);
+  const auto& glyph = Glyph('A');
+  long lit = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const std::uint8_t value = picture[static_cast<std::size_t>(y * 640 + x)];
+      ASSERT_TRUE(value == 0 || value == 255);
+      bool expected = false;
+      if (x >= 16 && x < 24 && y >= 8 && y < 16) {
+        expected = (glyph[static_cast<std::size_t>(y - 8)] >> (7 - (x - 16))) & 1;
+      }
+      EXPECT_EQ(value == 255, expected) << x << "," << y;
+      lit += value == 255;
+    }
+  }
+  EXPECT_GT(lit, 0);  // the glyph of A has pixels; the visible cursor is not drawn
+}
+
+TEST_F(DumpTest, GraphicsModePictureIsTheDisplayMemory) {
+  SetGraphicsMode();
+  DrawLine(0, 0, 3, 1, 1);
+  DrawLine(639, 199, 639, 199, 1);
+  const std::vector<std::uint8_t> picture = PictureDump(Console());
+  std::vector<std::pair<int, int>> lit;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (picture[static_cast<std::size_t>(y * 640 + x)] == 255) lit.emplace_back(x, y);
+    }
+  }
+  EXPECT_EQ(lit, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {639, 199}}));
+}
+
+TEST_F(DumpTest, TextDumpIsTwentyFiveRowsOfEightyCharacters) {
+  SetCursor(1, 1);
+  PrintText(std::string{static_cast<char>(201), static_cast<char>(205), 'x'});
+  SetCursor(25, 79);
+  PrintText("ab");
+  const std::string text = TextDump(Console());
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    rows.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size());  // every row ends with a line end
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "╔═x" + std::string(77, ' '));
+  EXPECT_EQ(rows[12], std::string(80, ' '));
+  EXPECT_EQ(rows[24], std::string(78, ' ') + "ab");
+}
+
+TEST_F(DumpTest, GraphicsTextDumpShowsOnlyPrintedCharacters) {
+  SetGraphicsMode();
+  DrawLine(0, 0, 639, 199, 1);
+  SetCursor(24, 10);
+  PrintText("Min 5");
+  const std::string text = TextDump(Console());
+  const std::string row24 = text.substr(23 * 81, 80);
+  EXPECT_EQ(row24, std::string(9, ' ') + "Min 5" + std::string(66, ' '));
+  EXPECT_EQ(text.substr(0, 80), std::string(80, ' '));
+}
+
+TEST_F(DumpTest, JsonStatesModeCursorBellsAndEnd) {
+  SetCursor(7, 12, true);
+  SoundBell();
+  PrintText("\a");
+  EXPECT_EQ(JsonDump(Console(), false),
+            "{\"mode\": \"text\", \"cursor\": {\"row\": 7, \"column\": 12, \"visible\": true}, "
+            "\"bells\": 2, \"ended\": false}\n");
+  SetGraphicsMode();
+  SetCursor(1, 80, false);
+  EXPECT_EQ(JsonDump(Console(), true),
+            "{\"mode\": \"graphics\", \"cursor\": {\"row\": 1, \"column\": 80, \"visible\": "
+            "false}, \"bells\": 2, \"ended\": true}\n");
+}
+
+TEST_F(DumpTest, WriteDumpsWritesThreeFilesOrSaysWhyNot) {
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("orbi_dump_test_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::string error;
+  ASSERT_TRUE(WriteDumps(folder.string(), "shot", Console(), false, error)) << error;
+  for (const char* ext : {".txt", ".png", ".json"}) {
+    EXPECT_GT(fs::file_size(folder / (std::string("shot") + ext)), 0u) << ext;
+  }
+  EXPECT_EQ(fs::file_size(folder / "shot.txt"), 25u * 81u);
+  fs::remove_all(folder);
+  EXPECT_FALSE(WriteDumps(folder.string(), "shot", Console(), false, error));
+  EXPECT_NE(error.find("shot.txt"), std::string::npos);
+}
+
+}  // namespace
