@@ -3,6 +3,7 @@
 // display memory; the cells then hold a shadow of what each 8 x 8 cell shows as text.
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -140,6 +141,12 @@ void SetMode(ScreenMode mode) {
 int Clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
+// The end is clamped anyway, so a far-off distance only needs to stay far off.
+int OffsetFrom(int start, int distance) {
+  const long long end = static_cast<long long>(start) + distance;
+  return static_cast<int>(std::clamp(end, -1000000LL, 1000000LL));
+}
+
 int Sign(int value) {
   return (value > 0) - (value < 0);
 }
@@ -293,7 +300,7 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void DrawLineRelative(int dx, int dy, int colour) {
-  DrawLine(Pen.x, Pen.y, Pen.x + dx, Pen.y + dy, colour);
+  DrawLine(Pen.x, Pen.y, OffsetFrom(Pen.x, dx), OffsetFrom(Pen.y, dy), colour);
 }
 
 Pixel LastPixel() {

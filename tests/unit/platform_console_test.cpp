@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -175,6 +176,11 @@ TEST_F(ConsoleTest, RelativeLinesStartAtTheLastPixel) {
   for (int x = 50; x <= 60; ++x) expected.insert({x, 50});
   for (int y = 48; y <= 52; ++y) expected.insert({60, y});
   EXPECT_EQ(LitPixels(), expected);
+  // Far-off distances are clamped like any other end.
+  DrawLineRelative(std::numeric_limits<int>::max(), 0, 1);
+  EXPECT_EQ(LastPixel(), (Pixel{639, 50}));
+  DrawLineRelative(0, std::numeric_limits<int>::min(), 1);
+  EXPECT_EQ(LastPixel(), (Pixel{639, 0}));
 }
 
 TEST_F(ConsoleTest, ALineIsACheckPoint) {
