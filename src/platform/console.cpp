@@ -346,7 +346,7 @@ void PutImage(int x, int y, const ImageBlock& block, PutAction action) {
   const int rowBytes = (width + 7) / 8;
   const bool complete = hasHeader && block.size() >= 4 + static_cast<std::size_t>(rowBytes) *
                                                              static_cast<std::size_t>(height);
-  const bool fits = x >= 0 && y >= 0 && x + width <= ScreenWidth && y + height <= ScreenHeight;
+  const bool fits = x >= 0 && y >= 0 && x <= ScreenWidth - width && y <= ScreenHeight - height;
   if (!complete || !fits) {
     RaiseError(ErrorCode::IllegalFunctionCall, console_site::PutImage);
     return;

@@ -284,8 +284,10 @@ TEST_F(ConsoleTest, ABlockThatDoesNotFitRaisesFive) {
     int x, y;
     const ImageBlock* block;
   };
-  for (const Case& c : {Case{633, 0, &cell}, Case{0, 193, &cell}, Case{-1, 0, &cell},
-                        Case{0, -1, &cell}, Case{0, 0, &shortBlock}}) {
+  for (const Case& c :
+       {Case{633, 0, &cell}, Case{0, 193, &cell}, Case{-1, 0, &cell}, Case{0, -1, &cell},
+        Case{0, 0, &shortBlock}, Case{std::numeric_limits<int>::max(), 0, &cell},
+        Case{0, std::numeric_limits<int>::max(), &cell}}) {
     const UnhandledError error =
         ExpectUnhandled([&] { PutImage(c.x, c.y, *c.block, PutAction::Copy); });
     EXPECT_EQ(error.code, ErrorCode::IllegalFunctionCall);
