@@ -18,7 +18,8 @@ endforeach()
 
 # The terminal host, run for real in tmux.
 add_test(NAME terminal_tmux
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/terminal_test.sh $<TARGET_FILE:orbiplot>)
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/terminal_test.sh $<TARGET_FILE:orbiplot>
+  ${CMAKE_SOURCE_DIR}/examples)
 set_tests_properties(terminal_tmux PROPERTIES SKIP_RETURN_CODE 77)
 
 # The PNG test reads the writer's files back with libpng.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the terminal host for real inside tmux: the title screen, keys, the main menu, the
-# Scroll Lock toggle and its status line, the too-small message and a resize, then Ctrl-C
-# and SIGTERM, each time checking that the terminal got its modes, its normal screen and
-# its cursor back, and the exit status.
+# Scroll Lock toggle and its status line, the too-small message and a resize, a plot shown
+# in braille, then Ctrl-C, SIGTERM and Escape, each time checking that the terminal got its
+# modes, its normal screen and its cursor back, and the exit status.
+# Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
+examples=$(realpath "$2")
 if ! command -v tmux > /dev/null; then
   echo "tmux is not installed: skipped"
   exit 77
@@ -19,6 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/drive" "$work/data"
+cp "$examples"/WEEKLY.LST "$work/drive/"
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -99,6 +102,33 @@ if wait_for "at least 80 x 25"; then
   wait_for "Which drive has the data to be graphed"
   kill -TERM "$(cat "$work/pid")"
   check_restored 143
+fi
+tm kill-session -t run 2> /dev/null
+
+# 3. A plot: the graphics screen as braille with its text rows; Escape ends the program.
+start 80 25
+if wait_for "Which drive has the data to be graphed"; then
+  tm send-keys -t run a Enter
+  wait_for "Indicate printer:"
+  tm send-keys -t run n Enter
+  wait_for "ORBIPLOT MENU"
+  tm send-keys -t run F1
+  wait_for "WEEKLY"
+  tm send-keys -t run -l WEEKLY
+  tm send-keys -t run Enter
+  wait_for "CASH SALES"
+  tm send-keys -t run -l CASH
+  tm send-keys -t run Enter
+  wait_for "PLOT CONFIGURATION MENU FOR : WEEKLY"
+  for key in 3 Enter 22 Enter 2 Enter 78 Enter N Enter N Enter Y Enter Enter Enter N F10; do
+    tm send-keys -t run "$key"
+  done
+  wait_for "X-axis:  1  to  26"
+  # The frame's horizontal edges are runs of braille dots.
+  tm capture-pane -p -t run | grep -q "⠉⠉⠉⠉⠉⠉⠉⠉" || fail "no braille frame"
+  tm capture-pane -p -t run | grep -qF "Scroll Lock" && fail "a status line on a 25-row terminal"
+  tm send-keys -t run Escape
+  check_restored 0
 fi
 tm kill-session -t run 2> /dev/null
 
