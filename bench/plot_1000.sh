@@ -26,7 +26,10 @@ build=$root/build-bench
 relaxed="-Wno-error=array-bounds -Wno-error=restrict -Wno-error=stringop-overflow"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$relaxed" > /dev/null
-cmake --build "$build" -j"$(nproc)" --target orbiplot orbi_mklisting > /dev/null 2>&1
+if ! cmake --build "$build" -j"$(nproc)" --target orbiplot orbi_mklisting > "$build/bench.log" 2>&1; then
+  cat "$build/bench.log" >&2
+  exit 1
+fi
 c++ -std=c++20 -O2 -o "$build/bench_bare" bench/bare.cpp
 
 work=$(mktemp -d)
