@@ -145,12 +145,19 @@ std::optional<std::string> ParseReply(std::string_view line) {
   return std::string(reply);
 }
 
+void RunDueTraps() {
+  while (SuspendDepth == 0) {
+    const int due = DueTrap();
+    if (due == 0) return;
+    RunTrap(due);
+  }
+}
+
 }  // namespace
 
 // ---- The program's side ----
 
 std::string PollKey() {
-  if (Host* host = CurrentHost()) host->Pump();
   CheckPoint();
   if (Queue.empty()) return {};
   std::string key = std::move(Queue.front());
@@ -182,7 +189,7 @@ void KeyTrapOn(int n) {
   if (!ValidTrap(n)) return;
   Traps[static_cast<std::size_t>(n)].state = TrapState::On;
   // A press remembered while the key was held acts at once.
-  CheckPoint();
+  RunDueTraps();
 }
 
 void KeyTrapOff(int n) {
@@ -200,12 +207,11 @@ void SetKeyText(int n, std::string_view text) {
   if (ValidTrap(n)) Traps[static_cast<std::size_t>(n)].text = std::string(text);
 }
 
+// A check point lets the host deliver what has arrived (and count the check point), then
+// runs the handlers that are due.
 void CheckPoint() {
-  while (SuspendDepth == 0) {
-    const int due = DueTrap();
-    if (due == 0) return;
-    RunTrap(due);
-  }
+  if (Host* host = CurrentHost()) host->Pump();
+  RunDueTraps();
 }
 
 SuspendTraps::SuspendTraps() {
