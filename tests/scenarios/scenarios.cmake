@@ -26,3 +26,9 @@ set_tests_properties(terminal_tmux PROPERTIES SKIP_RETURN_CODE 77)
 if(TARGET hosts_png_test)
   target_link_libraries(hosts_png_test PRIVATE PNG::PNG)
 endif()
+
+# The test of main runs the real program.
+if(TARGET hosts_main_test)
+  add_dependencies(hosts_main_test orbiplot)
+  target_compile_definitions(hosts_main_test PRIVATE ORBI_VERSION_TEXT="${PROJECT_VERSION}")
+endif()
