@@ -1,0 +1,132 @@
+// libFuzzer harness of the data readers: a report listing through the field chooser and the
+// listing reader, or a database (header, index and data files) through the database
+// reader, all taken from the fuzzer's bytes, with a few typed keys. Whatever the files
+// hold, a run must end in the series, a message and the main menu, or the end of the keys:
+// never a crash, a hang or a file left open (no function key is pressed, so no handler
+// abandons a read with its files open).
+//
+// The first byte chooses the source (even: listing, odd: database) and the typed text;
+// for a database the next four bytes give the lengths of the header and index files, the
+// rest is the data file.
+//
+// Build (from the repository, with a configured build folder BUILD for the font table):
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
+//     fuzz/data_readers_fuzz.cpp src/platform/*.cpp src/control/*.cpp src/data/*.cpp \
+//     src/forms/*.cpp src/render/*.cpp src/output/*.cpp BUILD/generated/font_data.cpp \
+//     -o data_readers_fuzz
+//   ./data_readers_fuzz -max_total_time=60
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "control/control.h"
+#include "control/flow.h"
+#include "control/program_state.h"
+#include "data/data.h"
+#include "data/readers.h"
+#include "platform/file_backing.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr const char* Folder = "/fuzz/a";
+
+// Types its keys one at a time at the key waits; when they are used up the run ends.
+class KeysHost : public Host {
+ public:
+  std::deque<std::string> keys;
+  void Pump() override {}
+  void WaitEvent(int) override {
+    if (keys.empty()) throw ProgramEnd{0};
+    PressKey(keys.front());
+    keys.pop_front();
+  }
+  bool ScrollLock() override { return false; }
+  void Bell() override {}
+};
+
+std::size_t Length(const std::uint8_t* data) {
+  return static_cast<std::size_t>(data[0] | (data[1] << 8));
+}
+
+bool ChannelOpen(int n) {
+  bool open = true;
+  ArmErrorHandler([](ErrorCode code, OperationSite) { throw code; });
+  try {
+    (void)AtEnd(n);
+    (void)ReadRecord(n, OperationSite{999});
+  } catch (ErrorCode code) {
+    open = code != ErrorCode::BadFileNumber;
+  }
+  return open;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static MemoryBacking backing;
+  static KeysHost host;
+  backing = MemoryBacking{};
+  backing.AddFolder(Folder);
+  ResetFiles();
+  SetFileBacking(&backing);
+  MapDrive('A', Folder, false);
+  ResetProgramState();
+  SetStartValues();
+  ResetConsole();
+  ResetKeyboard();
+  SetHost(&host);
+  ArmErrorHandler(ErrorRecovery);
+  State.DataDrive = 'A';
+  State.PrinterType = 'N';
+  State.KeyRowShown = 1;
+  PlotRunReset();
+
+  // The typed text: none, or one letter, then Enter, and a key for a message.
+  const std::uint8_t choice = data[0];
+  host.keys.clear();
+  if ((choice >> 1) % 3 != 0)
+    host.keys.emplace_back(1, static_cast<char>('a' + (choice >> 3) % 26));
+  host.keys.emplace_back("\r");
+  host.keys.emplace_back("x");
+
+  State.DataFileBase = "FUZZ    ";
+  const bool database = (choice & 1) != 0;
+  if (!database) {
+    backing.SetFile(Folder, "FUZZ.LST",
+                    std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    State.DataFileKind = DataFileKind::Report;
+    State.DataFileName = "A:FUZZ.LST";
+  } else {
+    if (size < 5) return 0;
+    const std::string rest(reinterpret_cast<const char*>(data + 5), size - 5);
+    const std::size_t headerLength = std::min(Length(data + 1), rest.size());
+    const std::size_t indexLength = std::min(Length(data + 3), rest.size() - headerLength);
+    backing.SetFile(Folder, "FUZZ.HDR", rest.substr(0, headerLength));
+    backing.SetFile(Folder, "FUZZ.INX", rest.substr(headerLength, indexLength));
+    backing.SetFile(Folder, "FUZZ.DTA", rest.substr(headerLength + indexLength));
+    State.DataFileKind = DataFileKind::Database;
+    State.DataFileName = "A:FUZZ.DTA";
+  }
+
+  try {
+    if (database) {
+      ReadDatabaseSeries();
+    } else {
+      ChooseReportField();
+      ReadReport();
+    }
+  } catch (const GoToMainMenu&) {
+  } catch (const GoToMenuWait&) {
+  } catch (const ProgramEnd&) {
+  }
+  if (State.PointCount < 0 || State.PointCount > 1000) __builtin_trap();
+  // No key handler ran, so every way out has closed its files.
+  if (ChannelOpen(1) || ChannelOpen(2)) __builtin_trap();
+  SetHost(nullptr);
+  ArmErrorHandler(nullptr);
+  ResetFiles();
+  return 0;
+}
