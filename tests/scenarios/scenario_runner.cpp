@@ -256,6 +256,41 @@ void CompareJson(const Json& model, const Json& actual, const std::string& where
   }
 }
 
+// The model with each member it states set to what came out, so that an updated model
+// still states only what matters to it.
+Json Updated(const Json& model, const Json& actual) {
+  if (model.kind != Json::Kind::Object || actual.kind != Json::Kind::Object) return actual;
+  Json out = model;
+  for (auto& [key, value] : out.members) {
+    const auto found = std::find_if(actual.members.begin(), actual.members.end(),
+                                    [&key](const auto& m) { return m.first == key; });
+    if (found != actual.members.end()) value = Updated(value, found->second);
+  }
+  return out;
+}
+
+std::string Serialize(const Json& value) {
+  switch (value.kind) {
+    case Json::Kind::Array: {
+      std::string out = "[";
+      for (std::size_t i = 0; i < value.elements.size(); ++i) {
+        out += (i ? ", " : "") + Serialize(value.elements[i]);
+      }
+      return out + "]";
+    }
+    case Json::Kind::Object: {
+      std::string out = "{";
+      for (std::size_t i = 0; i < value.members.size(); ++i) {
+        out += (i ? ", \"" : "\"") + value.members[i].first +
+               "\": " + Serialize(value.members[i].second);
+      }
+      return out + "}";
+    }
+    default:
+      return Show(value);
+  }
+}
+
 // ---- Comparing one model file ----
 
 std::string Hex(unsigned char byte) {
@@ -538,7 +573,14 @@ bool RunCase(const Tools& tools, const fs::path& caseFolder, bool update, bool k
       continue;
     }
     if (update) {
-      fs::copy_file(*actual, model / relative, fs::copy_options::overwrite_existing, ec);
+      const std::optional<Json> oldModel =
+          JsonReader(ReadFile(model / relative).value_or("")).Read();
+      const std::optional<Json> came = JsonReader(*actualBytes).Read();
+      if (relative.extension() == ".json" && !relative.has_parent_path() && oldModel && came) {
+        WriteFile(model / relative, Serialize(Updated(*oldModel, *came)) + "\n");
+      } else {
+        fs::copy_file(*actual, model / relative, fs::copy_options::overwrite_existing, ec);
+      }
       continue;
     }
     const std::string modelBytes = ReadFile(model / relative).value_or("");
