@@ -17,6 +17,7 @@
 
 #include "control/control.h"
 #include "control/flow.h"
+#include "convert/convert.h"
 #include "hosts/command_line.h"
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
@@ -88,13 +89,16 @@ struct Setup {
 
 int Prepare(int argc, char** argv, Setup& setup, bool& done) {
   done = false;
-  CommandLineResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string examplesError;
+  if (!ExpandExamplesOption(args, ExecutableFolder(), examplesError)) return Refuse(examplesError);
+  CommandLineResult parsed = ParseCommandLine(args);
   if (!parsed.error.empty()) return Refuse(parsed.error);
   setup.options = parsed.options;
   const char* home = std::getenv("HOME");
   const std::string defaultPrinter = DefaultPrinterPath(std::getenv("XDG_DATA_HOME"), home);
   if (setup.options.help) {
-    std::cout << UsageText(defaultPrinter);
+    std::cout << UsageText(defaultPrinter) << FileCommandsUsageText();
     done = true;
     return 0;
   }
@@ -146,7 +150,7 @@ void BuildPc(const Setup& setup) {
   SetProgramFolder(Absolute(ChooseProgramFolder(
       setup.options.programDir ? std::optional<std::string>(Absolute(*setup.options.programDir))
                                : std::nullopt,
-      ExecutableFolder(), ORBI_DATA_DIR)));
+      ExecutableFolder(), InstalledDataFolder(ExecutableFolder()))));
   if (setup.defaultPrinter) fs::create_directories(fs::path(setup.printer).parent_path(), ec);
   SetPrinterSpool(setup.printer);
 }
@@ -164,6 +168,7 @@ int RunProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> status = RunFileCommand(argc, argv)) return *status;
   Setup setup;
   bool done = false;
   if (int status = Prepare(argc, argv, setup, done); status != 0 || done) return status;

@@ -1,0 +1,38 @@
+# The picture and printout subcommands, the example drive copy and the installed program's
+# own files. Pages go to PDF through cairo.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CAIRO REQUIRED cairo cairo-pdf)
+
+file(GLOB ORBI_CONVERT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
+add_library(orbi_convert STATIC ${ORBI_CONVERT_SOURCES})
+target_include_directories(orbi_convert PRIVATE ${CAIRO_INCLUDE_DIRS})
+target_link_libraries(orbi_convert PUBLIC orbi_hosts orbi_platform ${CAIRO_LINK_LIBRARIES})
+
+# An installed program finds its data folder from its own place, so that an installation
+# under any prefix (cmake --install --prefix) works; the configured folder is the fallback.
+file(RELATIVE_PATH ORBI_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${ORBI_DATA_DIR})
+target_compile_definitions(orbi_convert PRIVATE
+  ORBI_DATA_DIR="${ORBI_DATA_DIR}"
+  ORBI_DATA_FROM_BIN="${ORBI_DATA_FROM_BIN}"
+  ORBI_SOURCE_EXAMPLES="${CMAKE_SOURCE_DIR}/examples")
+
+install(FILES ${CMAKE_SOURCE_DIR}/docs/orbiplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Every unit test links every library of the project; the tests are defined after this
+# file is read, so they get this one at the end of the directory.
+function(orbi_link_convert_into_tests)
+  foreach(test_source ${ORBI_UNIT_TESTS})
+    get_filename_component(test_name ${test_source} NAME_WE)
+    if(TARGET ${test_name})
+      target_link_libraries(${test_name} PRIVATE orbi_convert)
+    endif()
+  endforeach()
+  # The picture and printout tests read the PNG files back with libpng.
+  find_package(PNG)
+  foreach(test_name convert_picture_test convert_printout_test)
+    if(TARGET ${test_name} AND PNG_FOUND)
+      target_link_libraries(${test_name} PRIVATE PNG::PNG)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL orbi_link_convert_into_tests)

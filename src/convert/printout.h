@@ -1,0 +1,68 @@
+// Printer spool files turned into printed pages: the bytes a 9-pin dot-matrix printer of
+// the IBM graphics or the Epson kind understands from this program (line spacing, bit
+// images, carriage return, line feed, text at 10 characters an inch) are played onto
+// letter paper, and each finished page is handed on as a 360 dots-per-inch picture.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class PrinterKind { Ibm, Epson };
+
+// The paper and the print line, in pixels of the page picture (360 an inch).
+inline constexpr int PageDpi = 360;
+inline constexpr int PageWidthPixels = 3060;   // 8.5 inches
+inline constexpr int PageHeightPixels = 3960;  // 11 inches
+inline constexpr int LineStartPixel = 90;      // the 8-inch print line, centred on the paper
+inline constexpr int LineColumns = 480;        // bit-image columns of the print line (60 an inch)
+inline constexpr int ColumnPixels = 6;         // one bit-image column, 1/60 inch
+inline constexpr int PinPixels = 5;            // one pin, 1/72 inch
+inline constexpr int MaxPages = 500;           // a longer printout is cut off here
+
+// The paper advance, in 1/216 inch: one pin is 3, the page 2376.
+inline constexpr int PageLengthUnits = 2376;
+inline constexpr int PixelRowOfUnits(long long units) {
+  return static_cast<int>(units * 5 / 3);
+}
+
+// One page: PageWidthPixels x PageHeightPixels bytes, rows from the top, 1 where ink is.
+using PageInk = std::vector<std::uint8_t>;
+
+// Called with each page in order, counted from 1; false stops the printout (the page
+// could not be written).
+using PageSink = std::function<bool(int number, const PageInk& ink)>;
+
+struct PrintoutResult {
+  int pages = 0;                      // pages handed to the sink
+  bool stopped = false;               // the sink refused a page
+  std::vector<std::string> warnings;  // one per kind of thing skipped, with its offset
+};
+
+PrintoutResult PrintSpool(const std::vector<std::uint8_t>& spool, PrinterKind kind,
+                          const PageSink& sink);
+
+// The pages as 8-bit grey pictures (paper 255, ink 0).
+std::vector<std::uint8_t> GreyPage(const PageInk& ink);
+
+// Writes the pages as one PDF file of letter pages. False with the reason in `error`.
+class PdfPages {
+ public:
+  explicit PdfPages(const std::string& path);
+  ~PdfPages();
+  PdfPages(const PdfPages&) = delete;
+  PdfPages& operator=(const PdfPages&) = delete;
+  bool AddPage(const PageInk& ink, std::string& error);
+  bool Finish(std::string& error);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// `orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]`: the arguments after
+// "printout". Returns the exit status: 0 written (warnings on standard error), 1 a file
+// cannot be read or written, 2 a bad command line.
+int PrintoutCommand(const std::vector<std::string>& args);
