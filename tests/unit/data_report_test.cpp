@@ -190,14 +190,29 @@ TEST_F(ReportReaderRefuses, EmptyListing) {
   ExpectRefused({}, "AMOUNT");
 }
 
+// Presses F9 when the program passes its 40th check point.
+class InterruptingHost : public data_test::TypingHost {
+ public:
+  void Pump() override {
+    if (++pumps != 40) return;
+    pointsAtPress = State.PointCount;
+    PressKey(ExtendedKey(scan::F1 + 8));
+  }
+  int pumps = 0;
+  int pointsAtPress = -1;
+};
+
 TEST_F(ReportReader, F9InterruptsAtTheNextLine) {
+  InterruptingHost interrupting;
+  SetHost(&interrupting);
   std::vector<std::string> lines = Heading;
   for (int i = 1; i <= 900; ++i) lines.push_back("R          " + std::to_string(i));
   lines.push_back("TOTAL");
-  // The press is taken out at once and its handler runs at the first line read.
-  PressKey(ExtendedKey(scan::F1 + 8));
   EXPECT_THROW(Read(Listing(lines), "AMOUNT"), GoToMainMenu);
-  EXPECT_EQ(State.PointCount, 0);
+  SetHost(&host);
+  // The handler runs at the check point where the press arrived: no value is added after it.
+  EXPECT_GT(interrupting.pointsAtPress, 0);
+  EXPECT_EQ(State.PointCount, interrupting.pointsAtPress);
   EXPECT_EQ(KeysWaiting(), 0u);
 }
 
