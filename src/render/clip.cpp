@@ -12,21 +12,32 @@ namespace {
 // given upside down or for coordinates that are not numbers.
 constexpr int MaxCuts = 8;
 
-// start + (delta * (edge - from)) / span: the product first, then the division, then the sum.
-float Crossing(float start, float delta, float edge, float from, float span) {
-  const float product = delta * (edge - from);
-  const float quotient = Divide(product, span, Site::ClipDivide);
-  return start + quotient;
+// Where the segment from (a1, b1) to (a2, b2) meets the edge b = edge, along a:
+// a1 + ((a2 - a1) * (edge - b1)) / (b2 - b1), the product first, then the division, then
+// the sum. Far-off values (beyond about 1E+19) whose 32-bit differences or product overflow
+// would put the cut anywhere; for them the same crossing is worked out with more range.
+float Crossing(float a1, float a2, float edge, float b1, float b2) {
+  const float delta = a2 - a1;
+  const float span = b2 - b1;
+  const float product = delta * (edge - b1);
+  if (std::isfinite(delta) && std::isfinite(span) && std::isfinite(product)) {
+    const float quotient = Divide(product, span, Site::ClipDivide);
+    return a1 + quotient;
+  }
+  const double wideSpan = static_cast<double>(b2) - b1;
+  if (wideSpan == 0 || !std::isfinite(wideSpan)) return a1;
+  const double wideDelta = static_cast<double>(a2) - a1;
+  const double crossing = a1 + wideDelta * (static_cast<double>(edge) - b1) / wideSpan;
+  const double largest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(crossing, -largest, largest));
 }
 
 PlotPoint EdgeCrossing(int code, PlotPoint p1, PlotPoint p2) {
   const PlotRect& c = Graphics.ClipRect;
-  const float dx = p2.x - p1.x;
-  const float dy = p2.y - p1.y;
-  if (code >= RegionAbove) return {Crossing(p1.x, dx, c.y2, p1.y, dy), c.y2};
-  if (code >= RegionBelow) return {Crossing(p1.x, dx, c.y1, p1.y, dy), c.y1};
-  if (code >= RegionRight) return {c.x2, Crossing(p1.y, dy, c.x2, p1.x, dx)};
-  return {c.x1, Crossing(p1.y, dy, c.x1, p1.x, dx)};
+  if (code >= RegionAbove) return {Crossing(p1.x, p2.x, c.y2, p1.y, p2.y), c.y2};
+  if (code >= RegionBelow) return {Crossing(p1.x, p2.x, c.y1, p1.y, p2.y), c.y1};
+  if (code >= RegionRight) return {c.x2, Crossing(p1.y, p2.y, c.x2, p1.x, p2.x)};
+  return {c.x1, Crossing(p1.y, p2.y, c.x1, p1.x, p2.x)};
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The drawing layer: plot-area layout, the pixel mapping, colours, unscalable windows, and
 // the cutting of segments to the window.
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "render_test_support.h"
@@ -237,6 +239,27 @@ TEST_F(RenderLayerTest, SegmentFromInsideToAboveIsCutAtTheTop) {
   EXPECT_EQ(LitCount(), bottom.y - AreaTop + 1);
 }
 
+TEST_F(RenderLayerTest, SegmentsLeavingTheWindowAreCutAtThatEdge) {
+  Layer(WidestArea(), 0, 10, 0, 10);
+  struct Case {
+    PlotPoint from, to, cutTo;
+  };
+  const Case cases[] = {
+      {{5, 5}, {5, -10}, {5, 0}},    // below
+      {{5, 5}, {20, 5}, {10, 5}},    // right
+      {{5, 5}, {-10, 5}, {0, 5}},    // left
+      {{5, 5}, {15, 15}, {10, 10}},  // through the corner: the top cut lands on it
+      {{2, 4}, {12, -1}, {10, 0}},   // below and right: cut at the bottom first
+      {{8, 6}, {-2, 11}, {0, 10}},   // above and left: cut at the top first
+  };
+  for (const Case& c : cases) {
+    const ClippedSegment cut = ClipSegment(c.from, c.to);
+    ASSERT_TRUE(cut.accepted);
+    EXPECT_EQ(cut.from, c.from);
+    EXPECT_EQ(cut.to, c.cutTo) << c.to.x << "," << c.to.y;
+  }
+}
+
 TEST_F(RenderLayerTest, CornerRegionIsCutAtTheTopThenAtTheLeft) {
   Layer(WidestArea(), 0, 10, 0, 10);
   EXPECT_EQ(RegionCode({-10, 12}), RegionLeft + RegionAbove);
@@ -286,6 +309,20 @@ TEST_F(RenderLayerTest, ZeroLengthSegmentLightsOnePixelOnlyWhenInside) {
   EXPECT_TRUE(PixelAt(AreaRight, AreaTop));
 }
 
+TEST_F(RenderLayerTest, FarOffValuesAreCutWhereTheLineCrosses) {
+  // The 32-bit product of the first cut overflows; the diagonal still crosses the window
+  // from corner to corner.
+  Layer(WidestArea(), 0, 10, 0, 10);
+  const ClippedSegment cut = ClipSegment({-1e25f, -1e25f}, {1e25f, 1e25f});
+  ASSERT_TRUE(cut.accepted);
+  EXPECT_NEAR(cut.from.x, 0, 1e-3);
+  EXPECT_EQ(cut.from.y, 0);
+  EXPECT_NEAR(cut.to.x, 10, 1e-3);
+  EXPECT_EQ(cut.to.y, 10);
+  // A line that passes far outside the window stays out.
+  EXPECT_FALSE(ClipSegment({2.4e38f, -1.6e38f}, {-2.1e38f, 1.7e30f}).accepted);
+}
+
 TEST_F(RenderLayerTest, UpsideDownWindowDrawsNothingAndEnds) {
   // A view form can give a minimum x above the maximum: no point is inside.
   Layer(WidestArea(), 40, 1, 0, 10);
@@ -311,6 +348,72 @@ TEST_F(RenderLayerTest, HugeValuesStayOnTheScreenLayer) {
     }
   }
   EXPECT_GT(LitCount(), 0);
+}
+
+// Whether p lies on the segment a-b, up to the rounding of 32-bit cuts.
+bool OnSegment(PlotPoint p, PlotPoint a, PlotPoint b) {
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+  const double px = static_cast<double>(p.x) - a.x;
+  const double py = static_cast<double>(p.y) - a.y;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return p == a;
+  // Distance from the line, and position along it, both relative to the segment's length.
+  const double off = std::fabs(dx * py - dy * px) / length;
+  const double along = (dx * px + dy * py) / (length * length);
+  const double slack = 1e-5 * (length + std::fabs(a.x) + std::fabs(a.y));
+  return off <= slack && along >= -1e-5 && along <= 1 + 1e-5;
+}
+
+// Many segments of every kind against several windows: whatever is accepted lies inside
+// the window, and nothing drawn leaves the plot area.
+TEST_F(RenderLayerTest, CutSegmentsStayInsideTheWindow) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;  // 0 <= x < 1
+  };
+  const float scales[] = {1, 10, 1000, 1e6f, 1e30f, 3e38f};
+  auto coordinate = [&](float low, float high) {
+    const double span = static_cast<double>(high) - low;
+    const float r = next();
+    if (r < 0.1f) return low;  // on the border
+    if (r < 0.2f) return high;
+    const float scale = scales[static_cast<int>(next() * 6) % 6];
+    // Values read from data are finite: at most the largest 32-bit float.
+    const double v = low + (next() * 3.0 - 1.0) * span * (scale / 10.0);
+    return static_cast<float>(std::clamp(v, -3.4e38, 3.4e38));
+  };
+  const PlotRect windows[] = {{0, 10, 0, 10}, {1, 1000, -20, 30}, {-3e30f, 3e30f, 1, 2}};
+  for (const PlotRect& w : windows) {
+    ResetConsole();
+    SetGraphicsMode();
+    Layer(WidestArea(), w.x1, w.x2, w.y1, w.y2);
+    for (int i = 0; i < 3000; ++i) {
+      const PlotPoint from{coordinate(w.x1, w.x2), coordinate(w.y1, w.y2)};
+      const PlotPoint to{coordinate(w.x1, w.x2), coordinate(w.y1, w.y2)};
+      const ClippedSegment cut = ClipSegment(from, to);
+      if (cut.accepted) {
+        EXPECT_EQ(RegionCode(cut.from), 0) << from.x << "," << from.y << " " << to.x << "," << to.y;
+        EXPECT_EQ(RegionCode(cut.to), 0) << from.x << "," << from.y << " " << to.x << "," << to.y;
+        EXPECT_TRUE(OnSegment(cut.from, from, to))
+            << cut.from.x << "," << cut.from.y << " off " << from.x << "," << from.y << " " << to.x
+            << "," << to.y;
+        EXPECT_TRUE(OnSegment(cut.to, from, to)) << cut.to.x << "," << cut.to.y << " off " << from.x
+                                                 << "," << from.y << " " << to.x << "," << to.y;
+      }
+      MoveTo(from.x, from.y);
+      DrawTo(to.x, to.y);
+      EXPECT_EQ(Graphics.CurrentPoint, to);
+    }
+    for (int y = 0; y < ScreenHeight; ++y) {
+      for (int x = 0; x < ScreenWidth; ++x) {
+        if (!PixelAt(x, y)) continue;
+        ASSERT_TRUE(x >= AreaLeft && x <= AreaRight && y >= AreaTop && y <= AreaBottom)
+            << x << "," << y << " in window " << w.x1 << ".." << w.x2;
+      }
+    }
+  }
 }
 
 }  // namespace
