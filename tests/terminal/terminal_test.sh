@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the terminal host for real inside tmux: the title screen, keys, the main menu, the
 # Scroll Lock toggle and its status line, the too-small message and a resize, a plot shown
-# in braille, then Ctrl-C, SIGTERM and Escape, each time checking that the terminal got its
-# modes, its normal screen and its cursor back, and the exit status.
+# in braille, then Ctrl-C, SIGTERM, Escape, the fatal-error screen and a crash, each time
+# checking that the terminal got its modes, its normal screen and its cursor back, and the
+# exit status.
 # Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
@@ -55,16 +56,18 @@ pane() { tm display-message -p -t run "$1"; }
 start() {
   rm -f "$work/pid" "$work/status" "$work/modes-before" "$work/modes-after"
   tm new-session -d -s run -x "$1" -y "$2" \
-    "cd '$work'; stty -g > modes-before; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn'; echo \$? > status; stty -g > modes-after; sleep 60"
+    "cd '$work'; stty -g > modes-before; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn ${3:-}'; echo \$? > status; stty -g > modes-after; sleep 60"
 }
 
+# Checks the exit status (unless "any") and that the terminal is as it was.
 check_restored() {
   local expected_status=$1
   wait_file "$work/status" || return
   wait_file "$work/modes-after" || return
   local status
   status=$(cat "$work/status")
-  [ "$status" = "$expected_status" ] || fail "exit status $status, expected $expected_status"
+  [ "$expected_status" = any ] || [ "$status" = "$expected_status" ] ||
+    fail "exit status $status, expected $expected_status"
   cmp -s "$work/modes-before" "$work/modes-after" || fail "terminal modes not restored"
   [ "$(pane '#{alternate_on}')" = "0" ] || fail "still on the alternate screen"
   [ "$(pane '#{cursor_flag}')" = "1" ] || fail "cursor left hidden"
@@ -129,6 +132,25 @@ if wait_for "Which drive has the data to be graphed"; then
   tm capture-pane -p -t run | grep -qF "Scroll Lock" && fail "a status line on a 25-row terminal"
   tm send-keys -t run Escape
   check_restored 0
+fi
+tm kill-session -t run 2> /dev/null
+
+# 4. The fatal-error screen (a character set without its image mark): any key ends the
+# program with status 1.
+mkdir -p "$work/badprogram"
+printf 'not a character set\r\n' > "$work/badprogram/ortext.bin"
+start 80 25 "--program-dir badprogram"
+if wait_for "Press any key to exit"; then
+  tm send-keys -t run x
+  check_restored 1
+fi
+tm kill-session -t run 2> /dev/null
+
+# 5. A crash: the terminal is given back before the program dies.
+start 80 25
+if wait_for "Which drive has the data to be graphed"; then
+  kill -SEGV "$(cat "$work/pid")"
+  check_restored any
 fi
 tm kill-session -t run 2> /dev/null
 
