@@ -6,6 +6,11 @@
 
 namespace {
 ErrorHandler ArmedHandler = nullptr;
+
+long OperationCount = 0;
+long FailAt = 0;
+ErrorCode FailCode = ErrorCode::DeviceIOError;
+GuardedObserver Observer = nullptr;
 }  // namespace
 
 void ArmErrorHandler(ErrorHandler handler) {
@@ -16,4 +21,26 @@ void RaiseError(ErrorCode code, OperationSite site) {
   if (ArmedHandler == nullptr) throw UnhandledError{code, site};
   SuspendTraps noHandlersWhileRecovering;
   ArmedHandler(code, site);
+}
+
+void FailOperationAt(long n, ErrorCode code) {
+  OperationCount = 0;
+  FailAt = n;
+  FailCode = code;
+}
+
+long GuardedOperationCount() {
+  return OperationCount;
+}
+
+void ObserveGuardedOperations(GuardedObserver observer) {
+  Observer = observer;
+}
+
+void GuardedOperation(OperationSite site) {
+  ++OperationCount;
+  if (Observer != nullptr) Observer(site);
+  if (FailAt == 0 || OperationCount != FailAt) return;
+  FailAt = 0;  // once: a retry then runs for real
+  RaiseError(FailCode, site);
 }

@@ -41,7 +41,7 @@ struct OperationSite {
   constexpr OperationSite() = default;
   constexpr explicit OperationSite(int n) : number(n) {}
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   constexpr OperationSite(E e) : number(static_cast<int>(e)) {}  // NOLINT: implicit on purpose
   friend constexpr bool operator==(OperationSite, OperationSite) = default;
 };
@@ -72,3 +72,15 @@ struct UnhandledError {
   ErrorCode code;
   OperationSite site;
 };
+
+// ---- A test hook: a chosen failure at the n-th guarded operation ----
+// Every operation that takes a site counts itself once per call (its retries are not
+// counted again), from 1 after the last FailOperationAt. The n-th fails once with `code`
+// before it is tried, exactly as a real failure of its first attempt would; n = 0 fails
+// none. An observer, when set, is told the site of every counted operation.
+void FailOperationAt(long n, ErrorCode code);
+long GuardedOperationCount();
+using GuardedObserver = void (*)(OperationSite site);
+void ObserveGuardedOperations(GuardedObserver observer);  // nullptr: none
+// Called by each guarded operation before its first attempt.
+void GuardedOperation(OperationSite site);

@@ -232,6 +232,7 @@ class TextReader {
 // Runs one attempt after another until it succeeds, raising each failure in between.
 template <class Attempt>
 void Guarded(OperationSite site, Attempt attempt) {
+  GuardedOperation(site);
   for (ErrorCode e = attempt(); e != NoError; e = attempt()) RaiseError(e, site);
 }
 
@@ -446,6 +447,7 @@ void Close(int channel, OperationSite site) {
   }
   Channel& ch = Channels[channel];
   if (ch.mode != Mode::Output) {
+    GuardedOperation(site);
     CloseChannel(ch);
     return;
   }

@@ -139,6 +139,7 @@ float TextToNumber(std::string_view text) {
 }
 
 int ToWhole(float x, OperationSite site) {
+  GuardedOperation(site);
   for (;;) {
     const float whole = std::round(x);  // halves away from zero
     if (whole >= -32768.0f && whole <= 32767.0f) return static_cast<int>(whole);
@@ -158,6 +159,7 @@ int TwoByteInteger(std::string_view twoBytes) {
 }
 
 float Divide(float a, float b, OperationSite site) {
+  GuardedOperation(site);
   for (;;) {
     if (b != 0) {
       const float q = a / b;

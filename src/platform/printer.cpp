@@ -83,6 +83,7 @@ void Send(std::uint8_t byte, OperationSite site) {
 }  // namespace
 
 void PrinterOpenRaw(OperationSite site) {
+  GuardedOperation(site);
   // The spool is opened now, so that a spool the host cannot write fails at the opening.
   for (;;) {
     if (ThePort.spoolPath.empty() || ThePort.spool >= 0) break;
@@ -99,6 +100,7 @@ void PrinterCloseRaw() {
 }
 
 void PrinterRawPrint(std::string_view bytes, bool lineEnd, OperationSite site) {
+  GuardedOperation(site);
   while (!ThePort.rawOpen) RaiseError(ErrorCode::BadFileNumber, site);
   for (char c : bytes) Send(static_cast<std::uint8_t>(c), site);
   if (lineEnd) Send('\r', site);
@@ -110,6 +112,7 @@ int PrinterSendByte(std::uint8_t byte) {
 }
 
 void PrinterPrint(std::string_view text, bool lineEnd, OperationSite site) {
+  GuardedOperation(site);
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte >= 32 && ThePort.width != NeverBreak && ThePort.column >= ThePort.width) {
