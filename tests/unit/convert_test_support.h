@@ -1,0 +1,149 @@
+// Shared set-up for the picture and printout tests: temporary folders, running the built
+// orbiplot, reading PNG files back with libpng, and screen image files made in memory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace convert_test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed again at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device seed;
+    path_ = fs::temp_directory_path() /
+            ("orbi-convert-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+inline std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file),
+                                   std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteText(const fs::path& path, const std::string& text) {
+  WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+inline std::string ReadText(const fs::path& path) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The built program.
+inline fs::path Orbiplot() {
+  return fs::path(ORBI_BINARY_DIR) / "orbiplot";
+}
+
+struct RunResult {
+  int status = -1;  // the exit status, or -1 when the program did not exit by itself
+  std::string err;  // what it wrote on standard error
+};
+
+// Runs a program with the arguments in the folder `where`; standard output is dropped.
+inline RunResult RunOrbiplot(const std::vector<std::string>& args, const fs::path& where,
+                     const std::vector<std::string>& environment = {}) {
+  const fs::path errFile = where / ".stderr";
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(where.c_str()) != 0) _exit(126);
+    if (!freopen("/dev/null", "w", stdout) || !freopen(errFile.c_str(), "w", stderr)) _exit(126);
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  result.err = ReadText(errFile);
+  return result;
+}
+
+// A grey picture read back from a PNG file with libpng.
+struct Png {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> grey;
+  std::uint8_t At(int x, int y) const {
+    return grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)];
+  }
+};
+
+inline std::optional<Png> ReadPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_GRAY;
+  Png png;
+  png.width = static_cast<int>(image.width);
+  png.height = static_cast<int>(image.height);
+  png.grey.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, png.grey.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return png;
+}
+
+// A screen image file of the graphics screen: the mark 253, segment B800, offset 0, length
+// 16384, the display memory, the end mark 26.
+inline std::vector<std::uint8_t> ScreenImageFile(const std::array<std::uint8_t, 16384>& memory) {
+  std::vector<std::uint8_t> file = {253, 0x00, 0xB8, 0, 0, 0x00, 0x40};
+  file.insert(file.end(), memory.begin(), memory.end());
+  file.push_back(26);
+  return file;
+}
+
+// Display memory with pixel (x, y) lit: even rows from byte 0, odd rows from byte 8192,
+// 80 bytes a row, the leftmost pixel in bit 7.
+inline void Light(std::array<std::uint8_t, 16384>& memory, int x, int y) {
+  memory[static_cast<std::size_t>((y % 2) * 8192 + (y / 2) * 80 + x / 8)] |=
+      static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
+}  // namespace convert_test
