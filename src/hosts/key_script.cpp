@@ -341,7 +341,10 @@ class Parser {
     } else if (!IsLayout(PeekByte()) && PeekByte() != '}') {
       return Fail(Here(), "a blank must follow the directive's name");
     }
+    if (depth_ >= kMaxDepth) return Fail(where, "directives nested too deeply");
+    ++depth_;
     bool closed = ParseItems(item.items, /*nested=*/true, /*keysOnly=*/!busy);
+    --depth_;
     if (error_) return;
     if (!closed) return Fail(where, "'{' without its closing '}'");
     if (item.items.empty()) {
@@ -354,6 +357,8 @@ class Parser {
   int line_ = 1;
   int column_ = 1;
   std::optional<ScriptError> error_;
+  int depth_ = 0;  // {busy} and {ahead} open around the current item
+  static constexpr int kMaxDepth = 64;
 };
 
 }  // namespace

@@ -156,6 +156,21 @@ struct ErrorCase {
   const char* words;  // a part of the message
 };
 
+TEST(KeyScriptTest, NestingIsBoundedSoNoScriptExhaustsTheStack) {
+  auto nested = [](int depth) {
+    std::string script;
+    for (int i = 0; i < depth; ++i) script += "{busy 1 ";
+    script += "x";
+    for (int i = 0; i < depth; ++i) script += "}";
+    return script;
+  };
+  EXPECT_FALSE(ParseKeyScript(nested(64)).error);
+  keyscript::ParseResult deep = ParseKeyScript(nested(100000));
+  ASSERT_TRUE(deep.error);
+  EXPECT_EQ(deep.error->column, 1 + 64 * 8);
+  EXPECT_NE(deep.error->message.find("nested too deeply"), std::string::npos);
+}
+
 TEST(KeyScriptTest, ErrorsNameTheirLineAndColumn) {
   const std::vector<ErrorCase> cases = {
       {"ab<Foo>", 1, 3, "unknown key name <Foo>"},
