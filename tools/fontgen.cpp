@@ -6,6 +6,7 @@
 // and lines starting with ';' are ignored. Every code must appear exactly once.
 //
 // Usage: orbi_fontgen font8x8.txt font_data.cpp ortext.bin
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -106,9 +107,12 @@ bool WriteTextTableFile(const char* path, const std::array<GlyphRows, CodeCount>
   }
   // The memory-image header: mark, segment, offset, length (little-endian), then the
   // bytes and the end mark. Segment and offset are not used when the table is loaded.
-  std::vector<std::uint8_t> file = {0xFD, 0, 0, 0, 0, TableBytes & 0xFF, TableBytes >> 8};
-  file.insert(file.end(), table.begin(), table.end());
-  file.push_back(26);
+  std::vector<std::uint8_t> file(7 + table.size() + 1, 0);
+  file[0] = 0xFD;
+  file[5] = TableBytes & 0xFF;
+  file[6] = TableBytes >> 8;
+  std::copy(table.begin(), table.end(), file.begin() + 7);
+  file.back() = 26;
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return out ? true : Fail(std::string("cannot write ") + path);

@@ -248,7 +248,9 @@ inline Description Parse(std::istream& in) {
 inline Files Build(const Description& d) {
   Files files;
   for (const Field& field : d.fields) {
-    files.header += d.quoteNames ? "\"" + field.name + "\"" : field.name;
+    if (d.quoteNames) files.header += '"';
+    files.header += field.name;
+    if (d.quoteNames) files.header += '"';
     files.header += "," + std::to_string(field.length) + "\r\n";
   }
   if (d.endMark) files.header += '\x1a';

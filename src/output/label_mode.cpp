@@ -18,8 +18,10 @@ constexpr int GlyphSlots = 96;
 
 // An 8 x 8 ImageBlock holding the given rows.
 ImageBlock CellBlock(const std::array<std::uint8_t, 8>& rows) {
-  ImageBlock block{8, 0, 8, 0};
-  block.insert(block.end(), rows.begin(), rows.end());
+  ImageBlock block(4 + rows.size(), 0);
+  block[0] = 8;  // width, then height, little-endian
+  block[2] = 8;
+  std::copy(rows.begin(), rows.end(), block.begin() + 4);
   return block;
 }
 
