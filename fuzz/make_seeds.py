@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Writes the fuzz harnesses' seed corpora (fuzz/corpus/<harness>/) and dictionaries
+(fuzz/dict/<harness>.dict) from this repository's own example drive and test fixtures, and
+a few hand-made inputs. Run from anywhere; ortext.bin is taken from the build folder given
+(default: build). The seeds are stored in the repository: rerun this only to renew them.
+
+    fuzz/make_seeds.py [BUILD_FOLDER]
+"""
+import hashlib
+import pathlib
+import shutil
+import struct
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+FUZZ = ROOT / "fuzz"
+BUILD = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build"
+EXAMPLES = ROOT / "examples"
+SCENARIOS = ROOT / "tests" / "scenarios"
+MAX_SEED = 20000  # bytes: larger fixtures are left out
+
+
+def fixtures(pattern):
+    """Scenario drive files whose name matches, smallest first, each content once."""
+    seen = set()
+    found = []
+    for path in sorted(SCENARIOS.glob("*/*/drive*/" + pattern)):
+        data = path.read_bytes()
+        digest = hashlib.sha1(data).digest()
+        if digest in seen or len(data) > MAX_SEED:
+            continue
+        seen.add(digest)
+        found.append(data)
+    return sorted(found, key=len)
+
+
+def piece(data):
+    return struct.pack("<H", min(len(data), 0xFFFF)) + data
+
+
+def letter(c):
+    """The harnesses' first byte for typing one letter (0: nothing typed)."""
+    return bytes([0 if c is None else ord(c) - ord("a") + 1])
+
+
+class Corpus:
+    def __init__(self, harness):
+        self.folder = FUZZ / "corpus" / harness
+        if self.folder.exists():
+            shutil.rmtree(self.folder)
+        self.folder.mkdir(parents=True)
+        self.count = 0
+
+    def add(self, data):
+        name = hashlib.sha1(data).hexdigest()[:16]
+        (self.folder / name).write_bytes(data)
+        self.count += 1
+
+
+MARKS = ['"----"', '"TOTAL"', '"..Subtotals"', '"/"', '"\\\\"', '"\\x1a"', '"\\xfd"',
+         '"\\x0d\\x0a"', '"\\x0d"', '"\\x0a"', '"\\x00"', '","', '"\\""']
+
+
+def dictionary(harness, extra):
+    folder = FUZZ / "dict"
+    folder.mkdir(exist_ok=True)
+    lines = ["# Marks of the formats this harness reads."] + MARKS + extra
+    (folder / (harness + ".dict")).write_text("\n".join(lines) + "\n")
+
+
+def report():
+    corpus = Corpus("report")
+    corpus.add(letter("r") + (EXAMPLES / "WEEKLY.LST").read_bytes())
+    corpus.add(letter("a") + (EXAMPLES / "REGIONS.LST").read_bytes())
+    corpus.add(letter("u") + (EXAMPLES / "MONTHLY.LST").read_bytes())
+    for data in fixtures("*.LST")[:40]:
+        corpus.add(letter("a") + data)
+    corpus.add(letter("v") + b"TITLE\r\n\r\nNAME  VALUE\r\n----  -----\r\nA     1\r\nB     -2\r\n"
+               b"\r\n..Subtotals\r\n      -1\r\n\r\nTOTAL -1\r\n\x1a")
+    dictionary("report", ['"..Subtotals\\x0d\\x0a"', '"-----  -----"', '"1E+"', '"-"', '"."',
+                          '"$"', '"  "'])
+    return corpus.count
+
+
+def database():
+    corpus = Corpus("database")
+    for base, field in (("ORDERS", "u"), ("BUDGET", "a")):
+        parts = [(EXAMPLES / (base + ext)).read_bytes() for ext in (".HDR", ".INX", ".DTA")]
+        corpus.add(letter(field) + piece(parts[0]) + piece(parts[1]) + parts[2])
+    headers = {p.parent / p.stem: p for p in sorted(SCENARIOS.glob("*/*/drive*/*.HDR"))}
+    for stem, header in headers.items():
+        index = stem.with_suffix(".INX")
+        data = stem.with_suffix(".DTA")
+        if not (index.exists() and data.exists()):
+            continue
+        blob = piece(header.read_bytes()) + piece(index.read_bytes()) + data.read_bytes()
+        if len(blob) <= MAX_SEED:
+            corpus.add(letter("s") + blob)
+    dictionary("database", ['"\\"CUSTOMER\\",14"', '"\\x00\\x00"', '"\\xff\\xff"', '"0001"',
+                            '"9999"', '" "'])
+    return corpus.count
+
+
+def settings():
+    corpus = Corpus("settings")
+    own = fixtures("*.ORB")[:12]
+    default = fixtures("pmconfig.orb")[:12]
+    views = fixtures("*.vue") + fixtures("*.VUE")
+    corpus.add(b"\x00" + piece(b"") + piece(b"") + b"")
+    corpus.add(b"\x00" + piece(b"3,22,10,75,N,Y,Y\r\n\x1a") + piece(b"") + b"")
+    corpus.add(b"\x01" + piece(b"") + piece(b"5,20,5,70,Y,N,N\r\n\x1a") +
+               b"1,26,5,-1000,4000,1000\r\n\x1a")
+    for i, data in enumerate(own):
+        corpus.add(bytes([i % 3]) + piece(data) + piece(b"") + (views[i % len(views)] if views else b""))
+    for i, data in enumerate(default):
+        corpus.add(bytes([(i + 1) % 3]) + piece(b"") + piece(data) + b"")
+    for i, data in enumerate(views):
+        corpus.add(bytes([2]) + piece(b"") + piece(b"") + data)
+    dictionary("settings", ['"Y"', '"N"', '"y"', '"-"', '"+"', '"1E38"', '"32767"', '"-32768"',
+                            '"999999"', '"0.5"'])
+    return corpus.count
+
+
+def image():
+    corpus = Corpus("image")
+    table = BUILD / "ortext.bin"
+    if table.exists():
+        corpus.add(b"\x00" + table.read_bytes())
+    plots = fixtures("*.PLT")[:4]
+    for data in plots:
+        corpus.add(b"\x01" + data)
+    if plots:
+        corpus.add(b"\x02" + plots[-1])
+        corpus.add(b"\x03" + plots[-1])
+    corpus.add(b"\x01\xfd\x00\xb8\x00\x00\x10\x00" + bytes(range(16)) + b"\x1a")
+    corpus.add(b"\x00\xfd\x00\x00\x00\x00\x80\x07" + bytes(64))
+    dictionary("image", ['"\\xfd\\x00\\xb8\\x00\\x00\\x00\\x40"', '"\\x00\\x40"', '"\\x80\\x07"',
+                         '"\\xff\\xff"', '"\\xb8"'])
+    return corpus.count
+
+
+def keyscript():
+    corpus = Corpus("keyscript")
+    seen = set()
+    for path in sorted(SCENARIOS.glob("*/*/keys")):
+        data = path.read_bytes()
+        if data not in seen and len(data) <= MAX_SEED:
+            seen.add(data)
+            corpus.add(data)
+    corpus.add(b"a<Enter>n<Enter><F1>w<Enter>r<Enter>{drive a notready}<F10>x{drive a ready}"
+               b"{printer paperout}<F4>{printer ready}{scrolllock on}<F6>AB<BS>{ahead <F9>}")
+    names = ["Enter", "Esc", "Tab", "S-Tab", "BS", "Del", "Ins", "Home", "End", "PgUp", "PgDn",
+             "Up", "Down", "Left", "Right", "Space", "lt", "lb", "C-a", "C-z", "#0,59", "#255"]
+    names += ["F%d" % n for n in range(1, 11)]
+    extra = ['"<%s>"' % n for n in names]
+    extra += ['"{dump x}"', '"{scrolllock on}"', '"{scrolllock off}"', '"{drive a notready}"',
+              '"{drive a ready}"', '"{drive a protect}"', '"{drive a unprotect}"',
+              '"{printer paperout}"', '"{printer fault}"', '"{printer timeout}"',
+              '"{printer ready}"', '"{ahead "', '"{busy 3 "', '"{copy a b}"', '"}"', '"<"', '"{"']
+    dictionary("keyscript", extra)
+    return corpus.count
+
+
+def terminal():
+    corpus = Corpus("terminal")
+    fkeys = [b"\x1bOP", b"\x1bOQ", b"\x1bOR", b"\x1bOS", b"\x1b[15~", b"\x1b[17~", b"\x1b[18~",
+             b"\x1b[19~", b"\x1b[20~", b"\x1b[21~"]
+    corpus.add(fkeys[0] + b"w\rr\r" + fkeys[9] + fkeys[5] + b"AB\x7f\x13AB" + fkeys[8] + b"\x1b")
+    corpus.add(fkeys[0] + b"\r\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF\x1b[2~\x1b[3~\x1b[5~\x1b[6~"
+               b"\x1b[Z\t" + fkeys[9])
+    corpus.add(fkeys[2] + b"\r" + fkeys[3] + fkeys[6] + fkeys[6] + b"\xc3\xa9\xe2\x94\x80" +
+               b"\x1b[24~\x1b[1;2P\x1b[15;5~\x03")
+    corpus.add(b"\x1b")
+    extra = ['"%s"' % "".join("\\x%02x" % b for b in k) for k in fkeys]
+    extra += ['"\\x1b["', '"\\x1bO"', '"~"', '"\\x1b[24~"', '"\\x1b[1;2P"', '"\\x7f"', '"\\x13"', '"\\x1bOA"', '"\\x1bOH"',
+              '"\\x03"', '"\\xc3\\xa9"', '"\\xe2\\x94\\x80"', '"\\x1b[Z"']
+    dictionary("terminal", extra)
+    return corpus.count
+
+
+if __name__ == "__main__":
+    for make in (report, database, settings, image, keyscript, terminal):
+        print("%-10s %d seeds" % (make.__name__, make()))

@@ -1,0 +1,91 @@
+// The terminal's input bytes: what the terminal host's curses makes of any byte stream
+// (escape sequences, UTF-8, control codes), turned into the PC's keys by the host's own
+// table, then typed into the program on the example drive after the two start-up answers.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "fuzz_support.h"
+#include "hosts/terminal_keys.h"
+
+namespace {
+
+constexpr std::size_t MaxInput = 4096;  // well inside a pipe's buffer
+int WriteEnd = -1;
+
+// One curses screen for the whole run, reading a pipe and writing nowhere.
+void OpenTerminal() {
+  int ends[2];
+  if (pipe(ends) != 0) fuzz::Fault("no pipe");
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  WriteEnd = ends[1];
+  FILE* in = fdopen(ends[0], "r");
+  FILE* out = std::fopen("/dev/null", "w");
+  if (newterm("xterm-256color", out, in) == nullptr && newterm("xterm", out, in) == nullptr) {
+    fuzz::Fault("no terminal description");
+  }
+  // As the terminal host sets it up, but with a shorter wait after a lone Escape: every
+  // byte is in the pipe before the first read, so only the time differs.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(1);
+  nodelay(stdscr, TRUE);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fuzz;
+  if (size > MaxInput) return 0;
+  if (WriteEnd < 0) OpenTerminal();
+  if (size > 0 && write(WriteEnd, data, size) != static_cast<ssize_t>(size)) Fault("short write");
+
+  std::vector<std::string> keys = StartKeys();
+  bool quit = false;
+  for (;;) {
+    wint_t value = 0;
+    const int kind = wget_wch(stdscr, &value);
+    if (kind == ERR) break;
+    const TerminalKey key = MapTerminalKey(kind == KEY_CODE_YES, static_cast<unsigned>(value));
+    switch (key.action) {
+      case TerminalKeyAction::Key:
+        if (key.key.empty() || key.key.size() > 2 || (key.key.size() == 2 && key.key[0] != 0)) {
+          Fault("a terminal key that is no PC key");
+        }
+        if (!quit) keys.push_back(key.key);
+        break;
+      case TerminalKeyAction::ToggleScrollLock:
+        if (!quit) keys.push_back(ScrollLockToggle);
+        break;
+      case TerminalKeyAction::Quit:
+        quit = true;  // the run ends here; the rest is still taken out of the pipe
+        break;
+      case TerminalKeyAction::Resize:
+      case TerminalKeyAction::None:
+        break;
+    }
+  }
+
+  if (std::getenv("ORBI_FUZZ_SHOW") != nullptr) {
+    for (const std::string& key : keys) {
+      std::fprintf(stderr, "key");
+      for (char c : key) std::fprintf(stderr, " %d", static_cast<unsigned char>(c));
+      std::fprintf(stderr, "\n");
+    }
+  }
+  static MemoryBacking backing;
+  static KeyHost host;
+  FreshBacking(backing);
+  for (const auto& [name, bytes] : ExampleDrive()) backing.SetFile(DriveFolder, name, bytes);
+  AddDefaultConfig(backing);
+  ResetPc(backing);
+  RunProgram(host, keys);
+  CheckDrive(backing, ExampleDrive());
+  return 0;
+}

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses (clang, AddressSanitizer, UndefinedBehaviorSanitizer) and
+# runs them.
+#
+#   scripts/fuzz.sh                 replay every stored corpus, then a short run of each
+#                                   harness with a fixed seed and a fixed number of inputs
+#   scripts/fuzz.sh replay          only replay the stored corpora
+#   scripts/fuzz.sh long [SECONDS] [HARNESS ...]
+#                                   fuzz each harness for SECONDS (default 600), all in
+#                                   parallel; what they find is kept in the build folder,
+#                                   crashes in build-fuzz/findings/
+#
+# FUZZ_BUILD names the build folder (default build-fuzz); FUZZ_RUNS the inputs of a short
+# run (default 3000).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+harnesses=(report database settings image keyscript terminal)
+build=${FUZZ_BUILD:-build-fuzz}
+runs=${FUZZ_RUNS:-3000}
+mode=${1:-short}
+
+if ! command -v clang++ > /dev/null; then
+  echo "fuzz: clang++ is missing (scripts/deps.sh installs it)" >&2
+  exit 1
+fi
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORBI_FUZZ=ON -DORBI_TESTS=OFF > /dev/null
+cmake --build "$build" -j"$(nproc)" --target "${harnesses[@]/%/_fuzz}" > /dev/null
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+common=(-timeout=30 -rss_limit_mb=2048 -print_final_stats=1)
+
+replay() {
+  local h=$1
+  "$build/${h}_fuzz" "${common[@]}" fuzz/corpus/"$h"/* > "$build/$h.replay.log" 2>&1 || {
+    cat "$build/$h.replay.log" >&2
+    echo "fuzz: $h failed on its stored corpus" >&2
+    return 1
+  }
+  echo "fuzz: $h replayed $(ls fuzz/corpus/"$h" | wc -l) stored inputs"
+}
+
+# A run whose outcome depends on nothing but the code: one seed, a fixed number of inputs.
+short() {
+  local h=$1
+  local work="$build/short-$h"
+  rm -rf "$work"
+  mkdir -p "$work"
+  "$build/${h}_fuzz" "${common[@]}" -seed=1 -runs="$runs" -dict="fuzz/dict/$h.dict" \
+    -artifact_prefix="$work/" "$work" "fuzz/corpus/$h" > "$build/$h.short.log" 2>&1 || {
+    tail -n 60 "$build/$h.short.log" >&2
+    echo "fuzz: $h found a fault in its short run (seed 1, $runs inputs)" >&2
+    return 1
+  }
+  echo "fuzz: $h ran $runs inputs: $(grep -o 'cov: [0-9]*' "$build/$h.short.log" | tail -1)"
+}
+
+long() {
+  local seconds=$1
+  shift
+  local chosen=("$@")
+  [ ${#chosen[@]} -eq 0 ] && chosen=("${harnesses[@]}")
+  mkdir -p "$build/findings"
+  local pids=()
+  for h in "${chosen[@]}"; do
+    mkdir -p "$build/corpus-$h"
+    "$build/${h}_fuzz" "${common[@]}" -max_total_time="$seconds" -dict="fuzz/dict/$h.dict" \
+      -artifact_prefix="$build/findings/$h-" "$build/corpus-$h" "fuzz/corpus/$h" \
+      > "$build/$h.long.log" 2>&1 &
+    pids+=($!)
+  done
+  local failed=0
+  for i in "${!pids[@]}"; do
+    local h=${chosen[$i]}
+    if wait "${pids[$i]}"; then
+      local execs cov
+      execs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$build/$h.long.log" | grep -o '[0-9]*$')
+      cov=$(grep -o 'cov: [0-9]*' "$build/$h.long.log" | tail -1)
+      echo "fuzz: $h ${seconds}s: ${execs:-?} exec/s, $cov, corpus $(ls "$build/corpus-$h" | wc -l) inputs"
+    else
+      echo "fuzz: $h found a fault: see $build/$h.long.log and $build/findings/" >&2
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+case "$mode" in
+  replay)
+    for h in "${harnesses[@]}"; do replay "$h"; done
+    ;;
+  short)
+    for h in "${harnesses[@]}"; do replay "$h"; done
+    for h in "${harnesses[@]}"; do short "$h"; done
+    ;;
+  long)
+    shift
+    seconds=${1:-600}
+    [ $# -gt 0 ] && shift
+    long "$seconds" "$@"
+    ;;
+  *)
+    echo "usage: scripts/fuzz.sh [replay | short | long [SECONDS] [HARNESS ...]]" >&2
+    exit 2
+    ;;
+esac
