@@ -16,7 +16,13 @@ if(ORBI_FUZZ)
     -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 
-  set(ORBI_FUZZ_HARNESSES report database settings image keyscript terminal)
+  file(GLOB ORBI_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  set(ORBI_FUZZ_HARNESSES "")
+  foreach(source ${ORBI_FUZZ_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name ${name})
+    list(APPEND ORBI_FUZZ_HARNESSES ${name})
+  endforeach()
 
   # Defined once the libraries and their curses settings exist.
   function(orbi_add_fuzz_harnesses)

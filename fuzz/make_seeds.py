@@ -178,6 +178,35 @@ def terminal():
     return corpus.count
 
 
+def data_readers():
+    """The readers' harness: its first byte picks listing (even) or database (odd) and the
+    letter typed, (letter << 3) | (1 << 1) | kind."""
+    corpus = Corpus("data_readers")
+
+    def choice(c, kind):
+        return bytes([((ord(c) - ord("a")) << 3) | 2 | kind])
+
+    corpus.add(choice("r", 0) + (EXAMPLES / "WEEKLY.LST").read_bytes())
+    corpus.add(choice("a", 0) + (EXAMPLES / "REGIONS.LST").read_bytes())
+    for data in fixtures("*.LST")[:12]:
+        corpus.add(choice("a", 0) + data)
+    for base, field in (("ORDERS", "u"), ("BUDGET", "a")):
+        parts = [(EXAMPLES / (base + ext)).read_bytes() for ext in (".HDR", ".INX", ".DTA")]
+        corpus.add(choice(field, 1) + piece(parts[0]) + piece(parts[1]) + parts[2])
+    dictionary("data_readers", ['"..Subtotals\\x0d\\x0a"', '"-----  -----"', '"\\x00\\x00"',
+                                '"\\xff\\xff"', '"0001"'])
+    return corpus.count
+
+
+def key_script():
+    """The key-script parser's own harness starts from the same scripts."""
+    corpus = Corpus("key_script")
+    for path in sorted((FUZZ / "corpus" / "keyscript").iterdir()):
+        corpus.add(path.read_bytes())
+    shutil.copy(FUZZ / "dict" / "keyscript.dict", FUZZ / "dict" / "key_script.dict")
+    return corpus.count
+
+
 if __name__ == "__main__":
-    for make in (report, database, settings, image, keyscript, terminal):
+    for make in (report, database, settings, image, keyscript, terminal, data_readers, key_script):
         print("%-10s %d seeds" % (make.__name__, make()))

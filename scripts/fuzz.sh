@@ -15,7 +15,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-harnesses=(report database settings image keyscript terminal)
+harnesses=()
+for source in fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" .cpp)
+  harnesses+=("${name%_fuzz}")
+done
 build=${FUZZ_BUILD:-build-fuzz}
 runs=${FUZZ_RUNS:-3000}
 mode=${1:-short}
@@ -32,8 +36,23 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 common=(-timeout=30 -rss_limit_mb=2048 -print_final_stats=1)
 
+# The dictionary and the stored corpus of a harness, where it has them. The stored corpus
+# is only read: new inputs go to the folder named before it.
+dictionary() {
+  [ -f "fuzz/dict/$1.dict" ] && printf '%s\n' "-dict=fuzz/dict/$1.dict"
+  return 0
+}
+stored() {
+  [ -d "fuzz/corpus/$1" ] && printf '%s\n' "fuzz/corpus/$1"
+  return 0
+}
+
 replay() {
   local h=$1
+  if [ ! -d "fuzz/corpus/$h" ]; then
+    echo "fuzz: $h has no stored corpus"
+    return 0
+  fi
   "$build/${h}_fuzz" "${common[@]}" fuzz/corpus/"$h"/* > "$build/$h.replay.log" 2>&1 || {
     cat "$build/$h.replay.log" >&2
     echo "fuzz: $h failed on its stored corpus" >&2
@@ -48,8 +67,8 @@ short() {
   local work="$build/short-$h"
   rm -rf "$work"
   mkdir -p "$work"
-  "$build/${h}_fuzz" "${common[@]}" -seed=1 -runs="$runs" -dict="fuzz/dict/$h.dict" \
-    -artifact_prefix="$work/" "$work" "fuzz/corpus/$h" > "$build/$h.short.log" 2>&1 || {
+  "$build/${h}_fuzz" "${common[@]}" -seed=1 -runs="$runs" $(dictionary "$h") \
+    -artifact_prefix="$work/" "$work" $(stored "$h") > "$build/$h.short.log" 2>&1 || {
     tail -n 60 "$build/$h.short.log" >&2
     echo "fuzz: $h found a fault in its short run (seed 1, $runs inputs)" >&2
     return 1
@@ -66,8 +85,8 @@ long() {
   local pids=()
   for h in "${chosen[@]}"; do
     mkdir -p "$build/corpus-$h"
-    "$build/${h}_fuzz" "${common[@]}" -max_total_time="$seconds" -dict="fuzz/dict/$h.dict" \
-      -artifact_prefix="$build/findings/$h-" "$build/corpus-$h" "fuzz/corpus/$h" \
+    "$build/${h}_fuzz" "${common[@]}" -max_total_time="$seconds" $(dictionary "$h") \
+      -artifact_prefix="$build/findings/$h-" "$build/corpus-$h" $(stored "$h") \
       > "$build/$h.long.log" 2>&1 &
     pids+=($!)
   done
