@@ -36,5 +36,10 @@ function(orbi_link_convert_into_tests)
       add_dependencies(${test_name} orbiplot)
     endif()
   endforeach()
+  if(ORBI_TESTS)
+    # The installation under a temporary prefix, run from another folder.
+    add_test(NAME install_prefix
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
+  endif()
 endfunction()
 cmake_language(DEFER CALL orbi_link_convert_into_tests)
