@@ -92,7 +92,8 @@ bool MakeExampleDriveCopy(const std::string& source, const std::string& copy, st
   fs::create_directories(building, ec);
   if (ec) return fail("cannot make " + building.string());
   for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+    // The drive's own description is for people, not a file of the drive.
+    if (!it->is_regular_file(ec) || it->path().filename() == "README.md") continue;
     const fs::path to = building / it->path().filename();
     fs::copy_file(it->path(), to, fs::copy_options::overwrite_existing, ec);
     if (ec) return fail("cannot copy " + it->path().string());

@@ -35,6 +35,7 @@ TEST(ConvertExamples, CopyIsMadeOnceAndWritable) {
   fs::create_directories(temp / "installed" / "sub");
   WriteText(temp / "installed" / "SALES.LST", "listing");
   WriteText(temp / "installed" / "BUDGET.DTA", "data");
+  WriteText(temp / "installed" / "README.md", "# The example data drive");
   fs::permissions(temp / "installed" / "SALES.LST", fs::perms::owner_read | fs::perms::group_read);
   const std::string copy = (temp / "home" / "orbiplot" / "drive").string();
 
@@ -42,7 +43,9 @@ TEST(ConvertExamples, CopyIsMadeOnceAndWritable) {
   ASSERT_TRUE(MakeExampleDriveCopy((temp / "installed").string(), copy, error)) << error;
   EXPECT_EQ(ReadText(fs::path(copy) / "SALES.LST"), "listing");
   EXPECT_EQ(ReadText(fs::path(copy) / "BUDGET.DTA"), "data");
-  EXPECT_FALSE(fs::exists(fs::path(copy) / "sub"));  // only the files of the drive
+  // Only the files of the drive.
+  EXPECT_FALSE(fs::exists(fs::path(copy) / "sub"));
+  EXPECT_FALSE(fs::exists(fs::path(copy) / "README.md"));
   const fs::perms perms = fs::status(fs::path(copy) / "SALES.LST").permissions();
   EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
   // Nothing is left beside the copy.
