@@ -2,8 +2,8 @@
 # Installs the Debian packages the build and the tests need, where they are missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libpng-dev zlib1g-dev tmux)
-# Picture files and printouts (cairo for PDF); the man page is checked with groff.
-packages+=(libcairo2-dev groff-base)
+# Picture files and printouts (cairo for PDF); the man page is checked with groff, the PDF pages rendered back with ghostscript.
+packages+=(libcairo2-dev groff-base ghostscript)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "convert_test_support.h"
 
@@ -180,6 +181,72 @@ TEST(ConvertPrintoutProgram, CommandWritesPngPagesAndPdf) {
   EXPECT_EQ(text.rfind("%PDF-", 0), 0u);
   EXPECT_NE(text.find("/Count 1"), std::string::npos);
   EXPECT_NE(text.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
+}
+
+// A binary grey picture (P5) as a renderer writes it: the magic, comments, the size,
+// the largest value, one blank, the bytes.
+std::optional<Png> ReadPgm(const fs::path& path) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
+  std::size_t at = 0;
+  std::vector<std::string> fields;
+  while (fields.size() < 4 && at < bytes.size()) {
+    if (bytes[at] == '#') {
+      while (at < bytes.size() && bytes[at] != '\n') ++at;
+    } else if (std::isspace(bytes[at])) {
+      ++at;
+    } else {
+      std::string field;
+      while (at < bytes.size() && !std::isspace(bytes[at])) field += static_cast<char>(bytes[at++]);
+      fields.push_back(field);
+    }
+  }
+  if (fields.size() < 4 || fields[0] != "P5" || at >= bytes.size()) return std::nullopt;
+  Png picture;
+  picture.width = std::stoi(fields[1]);
+  picture.height = std::stoi(fields[2]);
+  picture.grey.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), bytes.end());
+  if (picture.grey.size() != static_cast<std::size_t>(picture.width) * picture.height)
+    return std::nullopt;
+  return picture;
+}
+
+// Each page of the PDF, rendered at 360 dots an inch by an independent renderer, is the
+// PNG page of the same spool, pixel for pixel.
+TEST(ConvertPrintoutProgram, PdfPagesAreThePngPages) {
+  const std::string renderer = FindProgram("gs");
+  if (renderer.empty()) GTEST_SKIP() << "ghostscript is not installed";
+  Memory screen{};
+  for (int x = 0; x < 640; ++x) Light(screen, x, (x * 7) % 200);
+  TempFolder temp;
+  Bytes spool = PrintedByTheProgram(screen, 'E');
+  const Bytes text = {'P', 'a', 'g', 'e', ' ', '2', 13, 10};
+  spool.insert(spool.end(), text.begin(), text.end());
+  WriteBytes(temp / "printer.prn", spool);
+  for (const char* out : {"pages.pdf", "pages.png"}) {
+    const RunResult run =
+        RunOrbiplot({Orbiplot().string(), "printout", "printer.prn", out}, temp.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const RunResult render =
+      RunOrbiplot({renderer, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r360",
+                   "-dGraphicsAlphaBits=1", "-sOutputFile=rendered-%d.pgm", "pages.pdf"},
+                  temp.path());
+  ASSERT_EQ(render.status, 0) << render.err;
+  EXPECT_FALSE(fs::exists(temp / "rendered-3.pgm"));
+  for (int n = 1; n <= 2; ++n) {
+    const std::optional<Png> rendered = ReadPgm(temp / ("rendered-" + std::to_string(n) + ".pgm"));
+    const std::optional<Png> page = ReadPng(temp / ("pages-" + std::to_string(n) + ".png"));
+    ASSERT_TRUE(rendered && page) << n;
+    ASSERT_EQ(rendered->width, page->width);
+    ASSERT_EQ(rendered->height, page->height);
+    int differ = 0, ink = 0;
+    for (std::size_t i = 0; i < page->grey.size(); ++i) {
+      ink += page->grey[i] == 0;
+      differ += (page->grey[i] == 0) != (rendered->grey[i] < 128);
+    }
+    EXPECT_EQ(differ, 0) << "page " << n;
+    EXPECT_GT(ink, 0) << "page " << n;
+  }
 }
 
 // ---- The commands one at a time ----

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -75,6 +76,20 @@ inline fs::path Orbiplot() {
   return fs::path(ORBI_BINARY_DIR) / "orbiplot";
 }
 
+// A program on the PATH, or empty.
+inline std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return "";
+}
+
 struct RunResult {
   int status = -1;  // the exit status, or -1 when the program did not exit by itself
   std::string err;  // what it wrote on standard error
@@ -82,7 +97,7 @@ struct RunResult {
 
 // Runs a program with the arguments in the folder `where`; standard output is dropped.
 inline RunResult RunOrbiplot(const std::vector<std::string>& args, const fs::path& where,
-                     const std::vector<std::string>& environment = {}) {
+                             const std::vector<std::string>& environment = {}) {
   const fs::path errFile = where / ".stderr";
   const pid_t child = fork();
   if (child == 0) {
