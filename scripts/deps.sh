@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, where they are missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libpng-dev zlib1g-dev tmux)
-# Picture files and printouts (cairo for PDF); the man page is checked with groff, the PDF pages rendered back with ghostscript.
+# Picture files and printouts: cairo writes the PDF pages, ghostscript renders them back in
+# the tests, groff checks the man page.
 packages+=(libcairo2-dev groff-base ghostscript)
 packages+=("$@")
 missing=()

@@ -129,7 +129,9 @@ class Printer {
   }
 
   void Character(std::uint8_t code) {
-    if (code != ' ') {
+    if (code != ' ' && column_ + CharacterColumns > LineColumns) {
+      PastTheLine();
+    } else if (code != ' ') {
       const std::array<std::uint8_t, 8>& glyph = Glyph(code);
       for (int row = 0; row < 8; ++row) {
         for (int bit = 0; bit < 8; ++bit) {
@@ -149,7 +151,7 @@ class Printer {
   // pin `pin` pins below the print line.
   void Ink(long long column, int dx, int width, int pin) {
     if (column >= LineColumns) {
-      Warn("margin", 0, "printing past the end of the 8-inch print line is left out");
+      PastTheLine();
       return;
     }
     const int x = LineStartPixel + static_cast<int>(column) * ColumnPixels + dx;
@@ -163,6 +165,10 @@ class Printer {
           page->data() + static_cast<std::size_t>(y % PageHeightPixels) * PageWidthPixels;
       std::fill(row + x, row + x + width, std::uint8_t{1});
     }
+  }
+
+  void PastTheLine() {
+    Warn("margin", 0, "printing past the end of the 8-inch print line is left out");
   }
 
   PageInk* PageAt(int index) {

@@ -349,6 +349,14 @@ TEST(ConvertPrintoutCommands, PrintLineEndsAtEightInches) {
   EXPECT_TRUE(InkIsExactly(printed.pages[0], {Box{90, 0, 90 + 480 * 6, 5}}));
   ASSERT_EQ(printed.result.warnings.size(), 1u);
   EXPECT_NE(printed.result.warnings[0].find("8-inch"), std::string::npos);
+
+  // A character is printed only where its whole cell fits on the line.
+  const Printed fits = Print(Concat({BitImage(Bytes(474, 0)), {'X'}}));
+  EXPECT_GT(InkCount(fits.pages[0]), 0);
+  EXPECT_TRUE(fits.result.warnings.empty());
+  const Printed over = Print(Concat({BitImage(Bytes(475, 0)), {'X'}}));
+  EXPECT_EQ(InkCount(over.pages[0]), 0);
+  EXPECT_EQ(over.result.warnings.size(), 1u);
 }
 
 // ---- Spools that are not what the program sends ----
