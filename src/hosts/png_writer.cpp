@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,117 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4],
   PutU32(out, static_cast<std::uint32_t>(crc));
 }
 
+// Deflate (RFC 1951) with the fixed codes, written least significant bit first.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+  void Put(std::uint32_t bits, int count) {
+    buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
+    filled_ += count;
+    while (filled_ >= 8) {
+      out_.push_back(static_cast<std::uint8_t>(buffer_));
+      buffer_ >>= 8;
+      filled_ -= 8;
+    }
+  }
+
+  void Flush() {
+    if (filled_ > 0) out_.push_back(static_cast<std::uint8_t>(buffer_));
+    buffer_ = 0;
+    filled_ = 0;
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  std::uint64_t buffer_ = 0;
+  int filled_ = 0;
+};
+
+// A Huffman code as it goes into the bit stream: its bits reversed, and its length.
+struct Code {
+  std::uint16_t bits;
+  std::uint8_t length;
+};
+
+constexpr Code Reversed(std::uint32_t code, int length) {
+  std::uint32_t reversed = 0;
+  for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
+  return {static_cast<std::uint16_t>(reversed), static_cast<std::uint8_t>(length)};
+}
+
+// The fixed literal/length code of symbol 0..287.
+constexpr Code FixedCode(int symbol) {
+  if (symbol < 144) return Reversed(0x30u + static_cast<std::uint32_t>(symbol), 8);
+  if (symbol < 256) return Reversed(0x190u + static_cast<std::uint32_t>(symbol - 144), 9);
+  if (symbol < 280) return Reversed(static_cast<std::uint32_t>(symbol - 256), 7);
+  return Reversed(0xC0u + static_cast<std::uint32_t>(symbol - 280), 8);
+}
+
+constexpr auto FixedCodes = [] {
+  std::array<Code, 288> codes{};
+  for (int symbol = 0; symbol < 288; ++symbol)
+    codes[static_cast<std::size_t>(symbol)] = FixedCode(symbol);
+  return codes;
+}();
+
+// The length symbols 257..285: the shortest length of each and its extra bits.
+constexpr std::uint16_t LengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                        15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                        67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint8_t LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+
+static_assert(std::size(LengthBase) == 29 && std::size(LengthExtra) == 29);
+
+void PutSymbol(BitWriter& bits, int symbol) {
+  const Code code = FixedCodes[static_cast<std::size_t>(symbol)];
+  bits.Put(code.bits, code.length);
+}
+
+// A copy of `length` (3..258) bytes from one byte back: a run of the byte before.
+void PutRepeat(BitWriter& bits, int length) {
+  int index = 28;
+  while (LengthBase[index] > length) --index;
+  PutSymbol(bits, 257 + index);
+  bits.Put(static_cast<std::uint32_t>(length - LengthBase[index]), LengthExtra[index]);
+  bits.Put(0, 5);  // distance code 0: one byte back
+}
+
+// The zlib stream of `raw`: one block of fixed codes in which every run of equal bytes
+// after its first is a copy from one byte back. Screens are long runs of dark and lit
+// pixels, so this is small and much quicker than a search for matches.
+std::vector<std::uint8_t> DeflateRuns(const std::vector<std::uint8_t>& raw) {
+  std::vector<std::uint8_t> out = {0x78, 0x01};  // deflate, 32K window, fastest
+  out.reserve(raw.size() / 16 + 64);
+  BitWriter bits(out);
+  bits.Put(1, 1);  // the final block
+  bits.Put(1, 2);  // fixed codes
+  const std::size_t size = raw.size();
+  std::size_t at = 0;
+  while (at < size) {
+    const std::uint8_t value = raw[at];
+    PutSymbol(bits, value);
+    std::size_t end = at + 1;
+    while (end < size && raw[end] == value) ++end;
+    std::size_t repeats = end - at - 1;
+    while (repeats >= 3) {
+      // A copy is 3..258 bytes long; a remainder too short for one more shortens this one.
+      std::size_t copy = std::min<std::size_t>(repeats, 258);
+      if (repeats > 258 && repeats - 258 < 3) copy = repeats - 3;
+      PutRepeat(bits, static_cast<int>(copy));
+      repeats -= copy;
+    }
+    for (std::size_t i = 0; i < repeats; ++i) PutSymbol(bits, value);
+    at = end;
+  }
+  PutSymbol(bits, 256);  // end of block
+  bits.Flush();
+  const uLong adler = adler32(adler32(0L, Z_NULL, 0), raw.data(), static_cast<uInt>(raw.size()));
+  PutU32(out, static_cast<std::uint32_t>(adler));
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels, int width,
@@ -41,13 +154,7 @@ std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels,
     auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
     raw.insert(raw.end(), row, row + width);
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_BEST_COMPRESSION) != Z_OK) {
-    throw std::runtime_error("EncodeGreyPng: compression failed");
-  }
-  packed.resize(packedSize);
+  const std::vector<std::uint8_t> packed = DeflateRuns(raw);
 
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;

@@ -81,6 +81,31 @@ TEST(PngWriterTest, OddSizesAndWrongPixelCounts) {
   EXPECT_THROW(EncodeGreyPng({}, 0, 0), std::invalid_argument);
 }
 
+// Runs of equal bytes are packed as copies of 3 to 258 bytes: runs of every length near
+// those limits, and runs carried on across row ends, come back whole.
+TEST(PngWriterTest, RunsOfEveryLengthNearTheCopyLimits) {
+  const int runLengths[] = {1,   2,   3,   4,   5,   6,   10,  257, 258, 259, 260,
+                            261, 262, 263, 515, 516, 517, 518, 519, 520, 777, 1000};
+  std::vector<std::uint8_t> pixels;
+  std::uint8_t value = 0;
+  for (int length : runLengths) {
+    for (std::uint8_t other : {std::uint8_t{255}, std::uint8_t{7}}) {
+      pixels.insert(pixels.end(), static_cast<std::size_t>(length), value);
+      value = value == other ? 0 : other;
+    }
+  }
+  const int width = 97;  // rows end in the middle of runs
+  pixels.resize((pixels.size() / width + 1) * width, 3);
+  const int height = static_cast<int>(pixels.size() / width);
+  EXPECT_EQ(Decode(EncodeGreyPng(pixels, width, height)).pixels, pixels);
+
+  // One run over the whole picture, as a blank screen is: it packs small.
+  const std::vector<std::uint8_t> dark(640u * 200u, 0);
+  const std::vector<std::uint8_t> file = EncodeGreyPng(dark, 640, 200);
+  EXPECT_EQ(Decode(file).pixels, dark);
+  EXPECT_LT(file.size(), 2000u);
+}
+
 class DumpTest : public testing::Test {
  protected:
   void SetUp() override { ResetConsole(); }
