@@ -14,19 +14,19 @@ std::string TextDump(const ConsoleState& console) {
 
 std::vector<std::uint8_t> PictureDump(const ConsoleState& console) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0);
+  // Eight pixels a byte, the highest bit leftmost: a display memory byte in graphics mode,
+  // a row of a cell's glyph in text mode.
+  std::uint8_t* out = pixels.data();
   for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      bool lit;
+    for (int x = 0; x < ScreenWidth; x += 8) {
+      std::uint8_t byte;
       if (console.mode == ScreenMode::Graphics) {
-        const std::uint8_t byte =
-            console.display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
-        lit = (byte >> (7 - x % 8)) & 1;
+        byte = console.display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
       } else {
         const int code = console.cells[static_cast<std::size_t>((y / 8) * TextColumns + x / 8)];
-        lit = (Glyph(code)[static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1;
+        byte = Glyph(code)[static_cast<std::size_t>(y % 8)];
       }
-      if (lit)
-        pixels[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)] = 255;
+      for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 255 : 0;
     }
   }
   return pixels;
