@@ -18,17 +18,23 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() > end.size() && Lower(text.substr(text.size() - end.size())) == end;
 }
 
+constexpr const char* UsageLine =
+    "usage: orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]\n";
+
 int Usage(const std::string& why) {
-  std::cerr << "orbiplot printout: " << why
-            << "\nusage: orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]\n";
+  std::cerr << "orbiplot printout: " << why << '\n' << UsageLine;
   return 2;
 }
 
 }  // namespace
 
 int PrintoutCommand(const std::vector<std::string>& args) {
-  const CommandArgs parsed = SplitCommandArgs(args, {"--printer-type"}, {});
+  const CommandArgs parsed = SplitCommandArgs(args, {"--printer-type"}, {"--help", "-h"});
   if (!parsed.error.empty()) return Usage(parsed.error);
+  if (parsed.flags.count("--help") || parsed.flags.count("-h")) {
+    std::cout << UsageLine;
+    return 0;
+  }
   if (parsed.names.size() != 2) return Usage("needs the spool file and the file to write");
   PrinterKind kind = PrinterKind::Epson;
   if (auto it = parsed.values.find("--printer-type"); it != parsed.values.end()) {

@@ -94,13 +94,17 @@ GreyPicture EnlargePicture(const GreyPicture& picture, int scale, bool aspect) {
 }
 
 int PictureCommand(const std::vector<std::string>& args) {
-  const CommandArgs parsed = SplitCommandArgs(args, {"--scale"}, {"--aspect"});
+  const CommandArgs parsed = SplitCommandArgs(args, {"--scale"}, {"--aspect", "--help", "-h"});
+  static const char* const Usage = "usage: orbiplot picture IMAGE OUT.png [--scale N] [--aspect]\n";
   auto usage = [](const std::string& why) {
-    std::cerr << "orbiplot picture: " << why
-              << "\nusage: orbiplot picture IMAGE OUT.png [--scale N] [--aspect]\n";
+    std::cerr << "orbiplot picture: " << why << '\n' << Usage;
     return 2;
   };
   if (!parsed.error.empty()) return usage(parsed.error);
+  if (parsed.flags.count("--help") || parsed.flags.count("-h")) {
+    std::cout << Usage;
+    return 0;
+  }
   if (parsed.names.size() != 2) return usage("needs the image file and the PNG file to write");
   int scale = 1;
   if (auto it = parsed.values.find("--scale"); it != parsed.values.end()) {

@@ -231,6 +231,10 @@ TEST(ConvertPictureCommand, RefusalsAndTheirStatus) {
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(temp / "out.png"));
   }
+  for (const char* help : {"--help", "-h"}) {
+    EXPECT_EQ(RunOrbiplot({Orbiplot().string(), "picture", help}, temp.path()).status, 0);
+    EXPECT_EQ(RunOrbiplot({Orbiplot().string(), "printout", help}, temp.path()).status, 0);
+  }
 }
 
 }  // namespace
