@@ -51,10 +51,8 @@ class Printer {
     if (byte >= 32 && byte <= 126) {
       Character(byte);
     } else {
-      Warn("byte " + std::to_string(byte), at,
-           "byte " + std::to_string(byte) +
-               " is not a printer command; skipped, and any "
-               "later ones too");
+      const std::string name = "byte " + std::to_string(byte);
+      Warn(name, at, name + " is not a printer command; skipped, and any later ones too");
     }
     return at + 1;
   }
@@ -95,10 +93,7 @@ class Printer {
     std::string name = "ESC " + std::to_string(command);
     if (command > 32 && command < 127)
       name += " (\"" + std::string(1, static_cast<char>(command)) + "\")";
-    Warn(name, at,
-         name +
-             " is not a printer command this printer knows; skipped, and any "
-             "later ones too");
+    Warn(name, at, name + " is not a command this printer knows; skipped, and any later ones too");
     return at + 2;
   }
 
