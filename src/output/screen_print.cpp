@@ -42,6 +42,7 @@ void PrintPicture(const std::string& normalSpacing) {
     const ImageBlock image = GetImage(x, 0, x + 7, ScreenHeight - 1);
     PrinterRawPrint(State.PrinterMargin + State.PrinterGraphicsPrefix, false,
                     Site::PrinterStripStart);
+    GuardedOperation(Site::PrinterStripFault);  // the strip's bytes count as one operation
     if (PrintStrip(image) != 0) RaiseError(ErrorCode::OutOfPaper, Site::PrinterStripFault);
     PrinterRawPrint(State.PrinterLineEnd, true, Site::PrinterStripEnd);
     if (!PollKey().empty()) {  // the key only stops the printout
