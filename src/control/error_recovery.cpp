@@ -86,6 +86,17 @@ class CoveredRow {
   throw GoToMainMenu{};
 }
 
+// The database's index or data file cannot be found when it is opened: the same answer as
+// for an index that does not fit its data.
+[[noreturn]] void MissingIndexOrData(ErrorCode, OperationSite) {
+  SetCursor(1, 1, false);
+  BlankRow(1);
+  SoundBell();
+  PrintAt(1, 1, "Index file is corrupted... press any key to continue");
+  WaitAnyKey();
+  throw GoToMainMenu{};
+}
+
 void MissingTextTable(ErrorCode, OperationSite) {
   PrintText("Disk does not have necessary file(s) to run", true);
   PrintText("Please insert proper disk -- press any key when ready (ESC to exit);", true);
@@ -173,6 +184,12 @@ const RecoveryRule Rules[] = {
        return c == ErrorCode::FileNotFound && Is(s, Site::HeaderOpen);
      },
      NoHeaderFile},
+    {[](ErrorCode c, OperationSite s) {
+       return c == ErrorCode::FileNotFound &&
+              (Is(s, Site::DetectOpenIndex) || Is(s, Site::DetectOpenData) ||
+               Is(s, Site::DatabaseOpenIndex) || Is(s, Site::DatabaseOpenData));
+     },
+     MissingIndexOrData},
     // A text table that is missing or shorter than its header says: ask for the right disk.
     {[](ErrorCode c, OperationSite s) {
        return (c == ErrorCode::FileNotFound || c == ErrorCode::InputPastEnd) &&
