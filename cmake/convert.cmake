@@ -1,12 +1,14 @@
 # The picture and printout subcommands, the example drive copy and the installed program's
-# own files. Pages go to PDF through cairo.
+# own files. Pages go to PDF through cairo, which is loaded at run time when a PDF is
+# written (its headers are needed to build, its library only then): the program's own
+# start-up loads no font or X library.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED cairo cairo-pdf)
 
 file(GLOB ORBI_CONVERT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
 add_library(orbi_convert STATIC ${ORBI_CONVERT_SOURCES})
 target_include_directories(orbi_convert PRIVATE ${CAIRO_INCLUDE_DIRS})
-target_link_libraries(orbi_convert PUBLIC orbi_hosts orbi_platform ${CAIRO_LINK_LIBRARIES})
+target_link_libraries(orbi_convert PUBLIC orbi_hosts orbi_platform ${CMAKE_DL_LIBS})
 
 # An installed program finds its data folder from its own place, so that an installation
 # under any prefix (cmake --install --prefix) works; the configured folder is the fallback.

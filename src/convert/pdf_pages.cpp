@@ -1,8 +1,12 @@
 // The printed pages as a PDF file of letter pages. Each page's ink is laid on the paper as
 // a one-bit stencil at 360 dots an inch, so the dots keep their sharp edges at any zoom
 // and on any printer.
+//
+// cairo, with the font and X libraries it brings, is loaded only when a PDF is written:
+// every other run of the program starts without it.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include "convert/printout.h"
 
@@ -10,46 +14,128 @@ namespace {
 
 constexpr double PointsPerInch = 72.0;
 
+// The cairo functions used here, found in the shared library at run time.
+struct Cairo {
+  decltype(&cairo_pdf_surface_create) pdf_surface_create = nullptr;
+  decltype(&cairo_create) create = nullptr;
+  decltype(&cairo_destroy) destroy = nullptr;
+  decltype(&cairo_status) status = nullptr;
+  decltype(&cairo_status_to_string) status_to_string = nullptr;
+  decltype(&cairo_save) save = nullptr;
+  decltype(&cairo_restore) restore = nullptr;
+  decltype(&cairo_scale) scale = nullptr;
+  decltype(&cairo_set_source_rgb) set_source_rgb = nullptr;
+  decltype(&cairo_mask) mask = nullptr;
+  decltype(&cairo_show_page) show_page = nullptr;
+  decltype(&cairo_pattern_create_for_surface) pattern_create_for_surface = nullptr;
+  decltype(&cairo_pattern_set_filter) pattern_set_filter = nullptr;
+  decltype(&cairo_pattern_destroy) pattern_destroy = nullptr;
+  decltype(&cairo_image_surface_create) image_surface_create = nullptr;
+  decltype(&cairo_image_surface_get_data) image_surface_get_data = nullptr;
+  decltype(&cairo_image_surface_get_stride) image_surface_get_stride = nullptr;
+  decltype(&cairo_surface_status) surface_status = nullptr;
+  decltype(&cairo_surface_flush) surface_flush = nullptr;
+  decltype(&cairo_surface_mark_dirty) surface_mark_dirty = nullptr;
+  decltype(&cairo_surface_finish) surface_finish = nullptr;
+  decltype(&cairo_surface_destroy) surface_destroy = nullptr;
+  std::string error;  // why the library could not be loaded; empty when it was
+};
+
+template <typename Function>
+void Find(void* library, const char* name, Function& function, std::string& error) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  if (!function && error.empty()) error = std::string("libcairo.so.2 has no ") + name;
+}
+
+// The library, loaded on the first call; it stays loaded until the program ends.
+const Cairo& LoadCairo() {
+  static const Cairo cairo = [] {
+    Cairo c;
+    void* library = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      const char* reason = dlerror();
+      c.error = std::string("cannot load the PDF library: ") +
+                (reason ? reason : "libcairo.so.2 not found");
+      return c;
+    }
+    Find(library, "cairo_pdf_surface_create", c.pdf_surface_create, c.error);
+    Find(library, "cairo_create", c.create, c.error);
+    Find(library, "cairo_destroy", c.destroy, c.error);
+    Find(library, "cairo_status", c.status, c.error);
+    Find(library, "cairo_status_to_string", c.status_to_string, c.error);
+    Find(library, "cairo_save", c.save, c.error);
+    Find(library, "cairo_restore", c.restore, c.error);
+    Find(library, "cairo_scale", c.scale, c.error);
+    Find(library, "cairo_set_source_rgb", c.set_source_rgb, c.error);
+    Find(library, "cairo_mask", c.mask, c.error);
+    Find(library, "cairo_show_page", c.show_page, c.error);
+    Find(library, "cairo_pattern_create_for_surface", c.pattern_create_for_surface, c.error);
+    Find(library, "cairo_pattern_set_filter", c.pattern_set_filter, c.error);
+    Find(library, "cairo_pattern_destroy", c.pattern_destroy, c.error);
+    Find(library, "cairo_image_surface_create", c.image_surface_create, c.error);
+    Find(library, "cairo_image_surface_get_data", c.image_surface_get_data, c.error);
+    Find(library, "cairo_image_surface_get_stride", c.image_surface_get_stride, c.error);
+    Find(library, "cairo_surface_status", c.surface_status, c.error);
+    Find(library, "cairo_surface_flush", c.surface_flush, c.error);
+    Find(library, "cairo_surface_mark_dirty", c.surface_mark_dirty, c.error);
+    Find(library, "cairo_surface_finish", c.surface_finish, c.error);
+    Find(library, "cairo_surface_destroy", c.surface_destroy, c.error);
+    return c;
+  }();
+  return cairo;
+}
+
 std::string CairoError(cairo_status_t status) {
-  return cairo_status_to_string(status);
+  return LoadCairo().status_to_string(status);
 }
 
 }  // namespace
 
 struct PdfPages::Impl {
   std::string path;
+  const Cairo& cairo = LoadCairo();
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
 };
 
 PdfPages::PdfPages(const std::string& path) : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
-  impl_->surface = cairo_pdf_surface_create(path.c_str(), PageWidthPixels * PointsPerInch / PageDpi,
-                                            PageHeightPixels * PointsPerInch / PageDpi);
-  impl_->cr = cairo_create(impl_->surface);
+  const Cairo& c = impl_->cairo;
+  if (!c.error.empty()) return;
+  impl_->surface = c.pdf_surface_create(path.c_str(), PageWidthPixels * PointsPerInch / PageDpi,
+                                        PageHeightPixels * PointsPerInch / PageDpi);
+  impl_->cr = c.create(impl_->surface);
 }
 
 PdfPages::~PdfPages() {
-  cairo_destroy(impl_->cr);
-  cairo_surface_destroy(impl_->surface);
+  const Cairo& c = impl_->cairo;
+  if (!c.error.empty()) return;
+  c.destroy(impl_->cr);
+  c.surface_destroy(impl_->surface);
 }
 
 bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
+  const Cairo& c = impl_->cairo;
+  if (!c.error.empty()) {
+    error = impl_->path + ": " + c.error;
+    return false;
+  }
   cairo_t* cr = impl_->cr;
-  if (cairo_status_t status = cairo_status(cr); status != CAIRO_STATUS_SUCCESS) {
+  if (cairo_status_t status = c.status(cr); status != CAIRO_STATUS_SUCCESS) {
     error = impl_->path + ": " + CairoError(status);
     return false;
   }
   cairo_surface_t* mask =
-      cairo_image_surface_create(CAIRO_FORMAT_A1, PageWidthPixels, PageHeightPixels);
+      c.image_surface_create(CAIRO_FORMAT_A1, PageWidthPixels, PageHeightPixels);
   bool inked = false;
-  if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(mask);
-    unsigned char* data = cairo_image_surface_get_data(mask);
-    const int stride = cairo_image_surface_get_stride(mask);
+  if (c.surface_status(mask) == CAIRO_STATUS_SUCCESS) {
+    c.surface_flush(mask);
+    unsigned char* data = c.image_surface_get_data(mask);
+    const int stride = c.image_surface_get_stride(mask);
     for (int y = 0; y < PageHeightPixels; ++y) {
+      const std::uint8_t* source = ink.Row(y);
+      if (!source) continue;
       auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      const std::uint8_t* source = ink.data() + static_cast<std::size_t>(y) * PageWidthPixels;
       for (int x = 0; x < PageWidthPixels; ++x) {
         if (!source[x]) continue;
         // A1 pixels are bits of 32-bit words in the machine's order, the first pixel in
@@ -61,21 +147,21 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
         inked = true;
       }
     }
-    cairo_surface_mark_dirty(mask);
+    c.surface_mark_dirty(mask);
   }
   if (inked) {
-    cairo_save(cr);
-    cairo_scale(cr, PointsPerInch / PageDpi, PointsPerInch / PageDpi);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_mask(cr, pattern);
-    cairo_pattern_destroy(pattern);
-    cairo_restore(cr);
+    c.save(cr);
+    c.scale(cr, PointsPerInch / PageDpi, PointsPerInch / PageDpi);
+    c.set_source_rgb(cr, 0, 0, 0);
+    cairo_pattern_t* pattern = c.pattern_create_for_surface(mask);
+    c.pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    c.mask(cr, pattern);
+    c.pattern_destroy(pattern);
+    c.restore(cr);
   }
-  cairo_surface_destroy(mask);
-  cairo_show_page(cr);
-  if (cairo_status_t status = cairo_status(cr); status != CAIRO_STATUS_SUCCESS) {
+  c.surface_destroy(mask);
+  c.show_page(cr);
+  if (cairo_status_t status = c.status(cr); status != CAIRO_STATUS_SUCCESS) {
     error = impl_->path + ": " + CairoError(status);
     return false;
   }
@@ -83,9 +169,14 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
 }
 
 bool PdfPages::Finish(std::string& error) {
-  cairo_surface_finish(impl_->surface);
-  cairo_status_t status = cairo_surface_status(impl_->surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_status(impl_->cr);
+  const Cairo& c = impl_->cairo;
+  if (!c.error.empty()) {
+    error = impl_->path + ": " + c.error;
+    return false;
+  }
+  c.surface_finish(impl_->surface);
+  cairo_status_t status = c.surface_status(impl_->surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = c.status(impl_->cr);
   if (status != CAIRO_STATUS_SUCCESS) {
     error = impl_->path + ": " + CairoError(status);
     return false;
