@@ -19,7 +19,6 @@ const std::string Down = Ext(scan::Down);
 const std::string ShiftTab = Ext(scan::ShiftTab);
 const std::string Del = Ext(scan::Delete);
 const std::string BS = "\b";
-const std::string Enter = "\r";
 const std::string Tab = "\t";
 
 // A cell written during the case: a glyph's code, or 0 for a cell put back from the clean
@@ -261,7 +260,8 @@ TEST_F(LabelTest, EntryShowsTheKeysOfTheScreenUnder) {
     State.PlotLoaded = c.plotLoaded;
     State.DataLineState = c.dataLineState;
     State.KeyRowShown = -1;  // F7 had hidden the bar
-    OutputHost entryHost;
+    TestHost entryHost;
+    entryHost.scrollLock = true;
     SetHost(&entryHost);
     EXPECT_THROW(LabelMode(), ProgramEnd);
     SetHost(&host);

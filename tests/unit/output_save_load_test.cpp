@@ -13,16 +13,6 @@ namespace {
 
 using namespace output_test;
 
-std::string RowText(int row) {
-  std::string text;
-  for (int column = 1; column <= TextColumns; ++column) {
-    const int code =
-        Console().cells[static_cast<std::size_t>((row - 1) * TextColumns + column - 1)];
-    text += code == 0 ? ' ' : static_cast<char>(code);
-  }
-  return text;
-}
-
 std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -1,70 +1,24 @@
-// Shared set-up for the plot output tests: a host whose Scroll Lock a test sets and which
-// runs a list of steps at the program's key waits, a graphics screen with a known picture,
-// and small helpers for pixels, glyph tables and screen image files.
+// Shared set-up for the plot output tests: the test host with Scroll Lock on unless a test
+// turns it off, a graphics screen with a known picture, and small helpers for pixels, glyph
+// tables and screen image files.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <initializer_list>
-#include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "control/control.h"
 #include "control/program_state.h"
 #include "output/output.h"
 #include "platform/pc.h"
+#include "test_pc.h"
 
 namespace output_test {
 
-class OutputHost : public Host {
- public:
-  using Step = std::function<void()>;
-  // Runs onPump, if set, with the number of pumps so far (from 1).
-  void Pump() override {
-    ++pumps;
-    if (onPump) onPump(pumps);
-  }
-  // Each wait for a key runs the next step; once they are used up the run ends.
-  void WaitEvent(int) override {
-    ++waits;
-    if (next_ >= steps_.size()) throw ProgramEnd{EndStatus()};
-    Step step = steps_[next_++];
-    step();
-  }
-  bool ScrollLock() override { return scrollLock; }
-  void Bell() override {}
-
-  void Then(Step step) { steps_.push_back(std::move(step)); }
-  void Keys(std::initializer_list<std::string> keys) {
-    for (const std::string& key : keys) Then([key] { PressKey(key); });
-  }
-  std::size_t StepsLeft() const { return steps_.size() - next_; }
-
-  bool scrollLock = true;
-  int waits = 0;
-  int pumps = 0;
-  std::function<void(int)> onPump;
-
- private:
-  std::vector<Step> steps_;
-  std::size_t next_ = 0;
-};
-
-inline std::string Ext(int scanCode) {
-  return ExtendedKey(scanCode);
-}
-inline std::string F(int n) {
-  return ExtendedKey(scan::F1 + n - 1);
-}
+using namespace test_pc;
 
 inline bool ImagePixel(const ScreenImage& image, int x, int y) {
   return ((image[static_cast<std::size_t>(ScreenImageOffset(x, y))] >> (7 - x % 8)) & 1) != 0;
@@ -128,59 +82,14 @@ inline std::string ImageFileBytes(const ScreenImage& image) {
   return bytes;
 }
 
-inline std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// A temporary folder, removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbi-output-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // A fresh PC and program state on the graphics screen, the host in place.
-class OutputTest : public ::testing::Test {
+class OutputTest : public ProgramTest {
  protected:
   void SetUp() override {
-    ArmErrorHandler(nullptr);
-    ResetConsole();
-    ResetKeyboard();
-    ResetFiles();
-    ResetPrinter();
-    ResetProgramState();
-    SetStartValues();
-    SetEndStatus(0);
-    SetHost(&host);
+    ProgramTest::SetUp();
+    host.scrollLock = true;
     SetGraphicsMode();
   }
-  void TearDown() override {
-    SetHost(nullptr);
-    ArmErrorHandler(nullptr);
-    ResetKeyboard();
-    ResetFiles();
-    ResetPrinter();
-  }
-
-  OutputHost host;
 };
 
 }  // namespace output_test
