@@ -45,3 +45,12 @@ function(orbi_link_convert_into_tests)
   endif()
 endfunction()
 cmake_language(DEFER CALL orbi_link_convert_into_tests)
+
+# The fuzz harness of the picture and printout readers; the fuzz build defines it with the
+# other harnesses (deferred like this call, which runs after it).
+function(orbi_link_convert_into_fuzz)
+  if(TARGET printout_fuzz)
+    target_link_libraries(printout_fuzz PRIVATE orbi_convert)
+  endif()
+endfunction()
+cmake_language(DEFER CALL orbi_link_convert_into_fuzz)

@@ -133,8 +133,9 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
     unsigned char* data = c.image_surface_get_data(mask);
     const int stride = c.image_surface_get_stride(mask);
     for (int y = 0; y < PageHeightPixels; ++y) {
+      const std::uint8_t* source = ink.Row(y);
+      if (!source) continue;
       auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      const std::uint8_t* source = ink.data() + static_cast<std::size_t>(y) * PageWidthPixels;
       for (int x = 0; x < PageWidthPixels; ++x) {
         if (!source[x]) continue;
         // A1 pixels are bits of 32-bit words in the machine's order, the first pixel in

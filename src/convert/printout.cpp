@@ -156,8 +156,7 @@ class Printer {
     for (int y = y0; y < y1; ++y) {
       PageInk* page = PageAt(y / PageHeightPixels);
       if (!page) return;
-      std::uint8_t* row =
-          page->data() + static_cast<std::size_t>(y % PageHeightPixels) * PageWidthPixels;
+      std::uint8_t* row = page->InkRow(y % PageHeightPixels);
       std::fill(row + x, row + x + width, std::uint8_t{1});
     }
   }
@@ -172,8 +171,7 @@ class Printer {
       CutOff();
       return nullptr;
     }
-    auto [it, added] = open_.try_emplace(index);
-    if (added) it->second.assign(std::size_t{PageWidthPixels} * PageHeightPixels, 0);
+    auto it = open_.try_emplace(index).first;
     lastInked_ = std::max(lastInked_, index);
     return &it->second;
   }
@@ -201,7 +199,7 @@ class Printer {
   void Emit(int end) {
     while (next_ < end && !result_.stopped) {
       auto it = open_.find(next_);
-      const PageInk& ink = it != open_.end() ? it->second : Blank();
+      const PageInk& ink = it != open_.end() ? it->second : blank_;
       if (!sink_(next_ + 1, ink)) {
         result_.stopped = true;
       } else {
@@ -210,11 +208,6 @@ class Printer {
       if (it != open_.end()) open_.erase(it);
       ++next_;
     }
-  }
-
-  const PageInk& Blank() {
-    if (blank_.empty()) blank_.assign(std::size_t{PageWidthPixels} * PageHeightPixels, 0);
-    return blank_;
   }
 
   // The paper has come out as far as the head went: a head resting on the top edge of a
@@ -256,8 +249,13 @@ PrintoutResult PrintSpool(const std::vector<std::uint8_t>& spool, PrinterKind ki
 }
 
 std::vector<std::uint8_t> GreyPage(const PageInk& ink) {
-  std::vector<std::uint8_t> grey(ink.size());
-  std::transform(ink.begin(), ink.end(), grey.begin(),
-                 [](std::uint8_t dot) { return dot ? std::uint8_t{0} : std::uint8_t{255}; });
+  std::vector<std::uint8_t> grey(std::size_t{PageWidthPixels} * PageHeightPixels, 255);
+  for (int y = 0; y < PageHeightPixels; ++y) {
+    const std::uint8_t* row = ink.Row(y);
+    if (!row) continue;
+    std::uint8_t* out = grey.data() + static_cast<std::size_t>(y) * PageWidthPixels;
+    for (int x = 0; x < PageWidthPixels; ++x)
+      if (row[x]) out[x] = 0;
+  }
   return grey;
 }

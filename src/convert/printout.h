@@ -28,8 +28,31 @@ inline constexpr int PixelRowOfUnits(long long units) {
   return static_cast<int>(units * 5 / 3);
 }
 
-// One page: PageWidthPixels x PageHeightPixels bytes, rows from the top, 1 where ink is.
-using PageInk = std::vector<std::uint8_t>;
+// One page of PageWidthPixels x PageHeightPixels pixels, rows from the top. Only the rows
+// that received ink hold bytes (1 where ink is), so a page costs little until it is used.
+class PageInk {
+ public:
+  PageInk() : rows_(PageHeightPixels) {}
+  // The row's pixels, or nullptr when the row has no ink.
+  const std::uint8_t* Row(int y) const {
+    return rows_[Index(y)].empty() ? nullptr : rows_[Index(y)].data();
+  }
+  bool At(int x, int y) const {
+    const std::uint8_t* row = Row(y);
+    return row && row[x] != 0;
+  }
+  // The row's pixels to ink, made blank first when they are new.
+  std::uint8_t* InkRow(int y) {
+    std::vector<std::uint8_t>& row = rows_[Index(y)];
+    if (row.empty()) row.assign(PageWidthPixels, 0);
+    return row.data();
+  }
+  friend bool operator==(const PageInk&, const PageInk&) = default;
+
+ private:
+  static std::size_t Index(int y) { return static_cast<std::size_t>(y); }
+  std::vector<std::vector<std::uint8_t>> rows_;
+};
 
 // Called with each page in order, counted from 1; false stops the printout (the page
 // could not be written).
