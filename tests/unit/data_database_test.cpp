@@ -58,8 +58,8 @@ class DatabaseReader : public DataTest {
     host.Type(keys);
     EXPECT_THROW(ReadDatabaseSeries(), GoToMainMenu);
     ASSERT_FALSE(host.waits.empty());
-    EXPECT_EQ(host.waits.back().Row(1), message);
-    EXPECT_TRUE(host.keys.empty());
+    EXPECT_EQ(host.waits.back().Trimmed(1), message);
+    EXPECT_EQ(host.StepsLeft(), 0u);
     EXPECT_TRUE(ChannelClosed(1));
     EXPECT_TRUE(ChannelClosed(2));
   }
@@ -118,7 +118,7 @@ TEST_F(DatabaseReader, HeadersThatAreNotTaken) {
     host.Type("x");
     EXPECT_THROW(Fields(), GoToMainMenu) << header;
     ASSERT_EQ(host.waits.size(), 1u) << header;
-    EXPECT_EQ(host.waits[0].Row(1), notRecorda) << header;
+    EXPECT_EQ(host.waits[0].Trimmed(1), notRecorda) << header;
     EXPECT_TRUE(ChannelClosed(1)) << header;
   }
 }
@@ -127,7 +127,7 @@ TEST_F(DatabaseReader, MissingHeaderFile) {
   State.DataFileBase = "SALES   ";
   host.Type("x");
   EXPECT_THROW(ReadDatabaseSeries(), GoToMainMenu);
-  EXPECT_EQ(host.waits[0].Row(1),
+  EXPECT_EQ(host.waits[0].Trimmed(1),
             "No .HDR file for SALES    ... cannot plot this file. Press any key to continue");
 }
 
@@ -188,11 +188,11 @@ TEST_F(DatabaseReader, ScreenWhileReading) {
   EXPECT_EQ(data_test::RowTrimmed(12), std::string(24, ' ') + " maximum value         =  98");
   EXPECT_EQ(data_test::RowTrimmed(14), std::string(24, ' ') + " minimum value         =  0");
   // The chooser's list and prompt, at the first key wait.
-  const data_test::Screen& chooser = host.waits.front();
-  EXPECT_EQ(chooser.Row(1), "Which field do you want plotted:");
-  EXPECT_EQ(chooser.Row(3), "CUSTOMER");
-  EXPECT_EQ(chooser.Row(6), "SALESTAX");
-  EXPECT_EQ(host.waits.back().Row(1), "Which field do you want plotted: salest");
+  const test_pc::Snapshot& chooser = host.waits.front();
+  EXPECT_EQ(chooser.Trimmed(1), "Which field do you want plotted:");
+  EXPECT_EQ(chooser.Trimmed(3), "CUSTOMER");
+  EXPECT_EQ(chooser.Trimmed(6), "SALESTAX");
+  EXPECT_EQ(host.waits.back().Trimmed(1), "Which field do you want plotted: salest");
 }
 
 TEST_F(DatabaseReader, EndEntryEndsTheWalkAndSkippedEntriesAddNothing) {
@@ -234,11 +234,11 @@ TEST_F(DatabaseReader, FieldChooserMessages) {
   // another.
   EXPECT_EQ(Series(), (std::vector<float>{1, 3}));
   ASSERT_EQ(host.waits.size(), 14u);
-  EXPECT_EQ(host.waits[2].Row(1), "not an option.... re-enter. Press any key to continue.");
-  EXPECT_EQ(host.waits[2].Row(3), "");  // on a cleared screen
-  EXPECT_EQ(host.waits[6].Row(1), "entry not unique.... re-enter. Press any key to continue.");
+  EXPECT_EQ(host.waits[2].Trimmed(1), "not an option.... re-enter. Press any key to continue.");
+  EXPECT_EQ(host.waits[2].Trimmed(3), "");  // on a cleared screen
+  EXPECT_EQ(host.waits[6].Trimmed(1), "entry not unique.... re-enter. Press any key to continue.");
   EXPECT_EQ(host.waits[6].bells, 2u);
-  EXPECT_EQ(host.waits[7].Row(3), "Amount");  // the list again
+  EXPECT_EQ(host.waits[7].Trimmed(3), "Amount");  // the list again
 }
 
 TEST_F(DatabaseReader, CorruptedIndexes) {

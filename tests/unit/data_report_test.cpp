@@ -151,12 +151,12 @@ class ReportReaderRefuses : public ReportReader {
     host.Type("x");
     EXPECT_THROW(Read(Listing(lines), field), GoToMainMenu);
     ASSERT_FALSE(host.waits.empty());
-    const data_test::Screen& screen = host.waits.front();
-    EXPECT_EQ(screen.Row(1),
+    const test_pc::Snapshot& screen = host.waits.front();
+    EXPECT_EQ(screen.Trimmed(1),
               "This does not appear to be a RECORDA file....press any key to continue");
-    EXPECT_EQ(screen.Row(2), "");
+    EXPECT_EQ(screen.Trimmed(2), "");
     EXPECT_GE(screen.bells, 1u);
-    EXPECT_TRUE(host.keys.empty());
+    EXPECT_EQ(host.StepsLeft(), 0u);
     EXPECT_TRUE(ChannelClosed(1));
   }
 };
@@ -190,29 +190,22 @@ TEST_F(ReportReaderRefuses, EmptyListing) {
   ExpectRefused({}, "AMOUNT");
 }
 
-// Presses F9 when the program passes its 40th check point.
-class InterruptingHost : public data_test::TypingHost {
- public:
-  void Pump() override {
-    if (++pumps != 40) return;
+TEST_F(ReportReader, F9InterruptsAtTheNextLine) {
+  // F9 is pressed when the program passes its 40th check point.
+  int pointsAtPress = -1;
+  host.pumps = 0;
+  host.onPump = [&pointsAtPress](int pump) {
+    if (pump != 40) return;
     pointsAtPress = State.PointCount;
     PressKey(ExtendedKey(scan::F1 + 8));
-  }
-  int pumps = 0;
-  int pointsAtPress = -1;
-};
-
-TEST_F(ReportReader, F9InterruptsAtTheNextLine) {
-  InterruptingHost interrupting;
-  SetHost(&interrupting);
+  };
   std::vector<std::string> lines = Heading;
   for (int i = 1; i <= 900; ++i) lines.push_back("R          " + std::to_string(i));
   lines.push_back("TOTAL");
   EXPECT_THROW(Read(Listing(lines), "AMOUNT"), GoToMainMenu);
-  SetHost(&host);
   // The handler runs at the check point where the press arrived: no value is added after it.
-  EXPECT_GT(interrupting.pointsAtPress, 0);
-  EXPECT_EQ(State.PointCount, interrupting.pointsAtPress);
+  EXPECT_GT(pointsAtPress, 0);
+  EXPECT_EQ(State.PointCount, pointsAtPress);
   EXPECT_EQ(KeysWaiting(), 0u);
 }
 
@@ -239,16 +232,16 @@ TEST_F(ReportFieldChooser, ListsTheNamesAndTakesTheTypedOne) {
   Choose(Stock, "un\r");
   EXPECT_EQ(State.FieldName, "UNIT PRICE");
   EXPECT_EQ(ChosenReportColumn, 28);
-  const data_test::Screen& screen = host.waits.front();
-  EXPECT_EQ(screen.Row(1), "which field do you want plotted:");
-  EXPECT_EQ(screen.Row(3), "ITEM NO");
-  EXPECT_EQ(screen.Row(4), "DESCRIPTION");
-  EXPECT_EQ(screen.Row(5), "UNIT PRICE");
-  EXPECT_EQ(screen.Row(6), "ON HAND");
-  EXPECT_EQ(screen.Row(25),
+  const test_pc::Snapshot& screen = host.waits.front();
+  EXPECT_EQ(screen.Trimmed(1), "which field do you want plotted:");
+  EXPECT_EQ(screen.Trimmed(3), "ITEM NO");
+  EXPECT_EQ(screen.Trimmed(4), "DESCRIPTION");
+  EXPECT_EQ(screen.Trimmed(5), "UNIT PRICE");
+  EXPECT_EQ(screen.Trimmed(6), "ON HAND");
+  EXPECT_EQ(screen.Trimmed(25),
             "                                                                9-Menu");
   // Typed as typed on the screen, compared in capitals.
-  EXPECT_EQ(host.waits.back().Row(1), "which field do you want plotted: un");
+  EXPECT_EQ(host.waits.back().Trimmed(1), "which field do you want plotted: un");
   EXPECT_TRUE(ChannelClosed(1));
 }
 
@@ -256,10 +249,10 @@ TEST_F(ReportFieldChooser, RefusesNoMatchAndTwoMatches) {
   Choose({"T", "AMOUNT   AMOUNT2  NAME", "------   -------  ----", "TOTAL"}, "x\r.am\r.amount2\r");
   EXPECT_EQ(State.FieldName, "AMOUNT2");
   ASSERT_EQ(host.waits.size(), 15u);
-  EXPECT_EQ(host.waits[2].Row(1), "not an option... press any key to continue");
+  EXPECT_EQ(host.waits[2].Trimmed(1), "not an option... press any key to continue");
   // The prompt is printed over the message's row, which the entry does not blank.
-  EXPECT_EQ(host.waits[3].Row(1), "which field do you want plotted:o continue");
-  EXPECT_EQ(host.waits[6].Row(1), "not unique... press any key to continue");
+  EXPECT_EQ(host.waits[3].Trimmed(1), "which field do you want plotted:o continue");
+  EXPECT_EQ(host.waits[6].Trimmed(1), "not unique... press any key to continue");
   EXPECT_EQ(host.waits[2].bells, 1u);
   EXPECT_EQ(host.waits[6].bells, 2u);
 }
@@ -277,25 +270,24 @@ TEST_F(ReportFieldChooser, EmptyEntryChoosesTheOnlyName) {
 
 TEST_F(ReportFieldChooser, NoDashRowInTheFirstSixLines) {
   EXPECT_THROW(Choose({"T", "", "", "", "", "", "-------", "TOTAL"}, "x"), GoToMainMenu);
-  EXPECT_EQ(host.waits.front().Row(1), "not a valid report file!");
+  EXPECT_EQ(host.waits.front().Trimmed(1), "not a valid report file!");
   EXPECT_TRUE(ChannelClosed(1));
 }
 
 TEST_F(ReportFieldChooser, DashRowOnTheFirstLineHasNoHeading) {
   EXPECT_THROW(Choose({"-------", "AMOUNT", "------", "TOTAL", "", ""}, "x"), GoToMainMenu);
-  EXPECT_EQ(host.waits.front().Row(1), "not a valid report file!");
+  EXPECT_EQ(host.waits.front().Trimmed(1), "not a valid report file!");
 }
 
 TEST_F(ReportFieldChooser, ListingEndingWithinSixLines) {
   EXPECT_THROW(Choose({"T", "AMOUNT"}, "x"), GoToMainMenu);
-  EXPECT_EQ(host.waits.front().Row(1),
+  EXPECT_EQ(host.waits.front().Trimmed(1),
             "This does not appear to be a RECORDA file....press any key to continue");
   EXPECT_TRUE(ChannelClosed(1));
 }
 
 TEST(DataSeries, AddPointValueKeepsTheRange) {
-  ResetProgramState();
-  SetStartValues();
+  test_pc::ResetProgram();
   State.SeriesMin = 1000000;
   State.SeriesMax = -1000000;
   for (float v : {5.f, -2.f, 9.f, 3.f}) AddPointValue(v);
