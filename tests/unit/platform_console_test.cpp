@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform_key_host.h"
+#include "test_pc.h"
 
 namespace {
 
-using platform_test::KeyHost;
-using platform_test::ResetPc;
-using platform_test::RowText;
+using test_pc::ResetPc;
+using test_pc::RowText;
+using test_pc::TestHost;
 
 using PixelSet = std::set<std::pair<int, int>>;
 
@@ -43,7 +43,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetPc(&host_); }
   void TearDown() override { ResetPc(); }
-  KeyHost host_;
+  TestHost host_;
 };
 
 // ---- Lines ----

@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform_key_host.h"
+#include "test_pc.h"
 
 namespace {
 
-using platform_test::KeyHost;
-using platform_test::ResetPc;
-using platform_test::RowText;
-
-std::string FKey(int n) {
-  return ExtendedKey(scan::F1 + n - 1);
-}
+using test_pc::F;
+using test_pc::ResetPc;
+using test_pc::RowText;
+using test_pc::TestHost;
 
 // What the handlers did, in order.
 std::vector<std::string> Log;
@@ -30,7 +27,7 @@ class KeyboardTest : public ::testing::Test {
     Log.clear();
   }
   void TearDown() override { ResetPc(); }
-  KeyHost host_;
+  TestHost host_;
 };
 
 TEST_F(KeyboardTest, QueueGivesKeysInOrderAndNeverWaits) {
@@ -45,7 +42,7 @@ TEST_F(KeyboardTest, QueueGivesKeysInOrderAndNeverWaits) {
   EXPECT_TRUE(IsExtendedKey(left));
   EXPECT_EQ(ScanCode(left), scan::Left);
   EXPECT_EQ(PollKey(), "");
-  EXPECT_EQ(host_.waits, 0);
+  EXPECT_EQ(host_.waits.size(), 0u);
 }
 
 TEST_F(KeyboardTest, PollKeyTakesWhatTheHostDelivers) {
@@ -56,14 +53,14 @@ TEST_F(KeyboardTest, PollKeyTakesWhatTheHostDelivers) {
 }
 
 TEST_F(KeyboardTest, UntrappedFunctionKeysArriveAsCodesOrTheirText) {
-  PressKey(FKey(10));
+  PressKey(F(10));
   EXPECT_EQ(PollKey(), std::string({'\0', static_cast<char>(68)}));
   SetKeyText(3, "AB");
-  PressKey(FKey(3));
+  PressKey(F(3));
   EXPECT_EQ(PollKey(), "A");
   EXPECT_EQ(PollKey(), "B");
   SetKeyText(3, "");
-  PressKey(FKey(3));
+  PressKey(F(3));
   EXPECT_EQ(ScanCode(PollKey()), scan::F1 + 2);
 }
 
@@ -71,7 +68,7 @@ TEST_F(KeyboardTest, ATrappedPressIsTakenOutAndRunsAtTheNextCheckPoint) {
   BindKeyTrap(1, [] { Log.push_back("F1 " + std::to_string(static_cast<int>(KeyTrapState(1)))); });
   KeyTrapOn(1);
   PressKey("a");
-  PressKey(FKey(1));
+  PressKey(F(1));
   PressKey("b");
   EXPECT_EQ(KeysWaiting(), 2u);
   EXPECT_TRUE(Log.empty());
@@ -85,7 +82,7 @@ TEST_F(KeyboardTest, ATrappedPressIsTakenOutAndRunsAtTheNextCheckPoint) {
 
 TEST_F(KeyboardTest, AnOnKeyWithoutHandlerIsStillTakenOut) {
   KeyTrapOn(2);
-  PressKey(FKey(2));
+  PressKey(F(2));
   CheckPoint();
   EXPECT_EQ(PollKey(), "");
 }
@@ -95,13 +92,13 @@ TEST_F(KeyboardTest, APressWhileHeldIsRememberedOnceAndRunsAfterTheHandler) {
     Log.push_back("start");
     if (Log.size() == 1) {
       // Three presses while the key is held: one is remembered, the others are lost.
-      for (int i = 0; i < 3; ++i) PressKey(FKey(4));
+      for (int i = 0; i < 3; ++i) PressKey(F(4));
       CheckPoint();  // held: nothing runs here
     }
     Log.push_back("end");
   });
   KeyTrapOn(4);
-  PressKey(FKey(4));
+  PressKey(F(4));
   CheckPoint();
   EXPECT_EQ(Log, (std::vector<std::string>{"start", "end", "start", "end"}));
   EXPECT_EQ(KeyTrapState(4), TrapState::On);
@@ -117,13 +114,13 @@ void RefuseHandler() {
 TEST_F(KeyboardTest, SwitchingAHeldKeyOnRunsItsRememberedPressAtOnce) {
   BindKeyTrap(1, [] {
     Log.push_back("plot start");
-    PressKey(FKey(1));
+    PressKey(F(1));
     BindKeyTrap(1, RefuseHandler);
     KeyTrapOn(1);
     Log.push_back("plot end");
   });
   KeyTrapOn(1);
-  PressKey(FKey(1));
+  PressKey(F(1));
   CheckPoint();
   EXPECT_EQ(Log, (std::vector<std::string>{"plot start", "refuse", "plot end"}));
 }
@@ -133,15 +130,15 @@ TEST_F(KeyboardTest, PressesAreHandledInPressOrder) {
   BindKeyTrap(3, [] { Log.push_back("F3"); });
   BindKeyTrap(7, [] { Log.push_back("F7"); });
   for (int n : {2, 3, 7}) KeyTrapOn(n);
-  PressKey(FKey(7));
-  PressKey(FKey(2));
-  PressKey(FKey(3));
+  PressKey(F(7));
+  PressKey(F(2));
+  PressKey(F(3));
   CheckPoint();
   EXPECT_EQ(Log, (std::vector<std::string>{"F7", "F2", "F3"}));
   Log.clear();
-  PressKey(FKey(3));
-  PressKey(FKey(7));
-  PressKey(FKey(2));
+  PressKey(F(3));
+  PressKey(F(7));
+  PressKey(F(2));
   CheckPoint();
   EXPECT_EQ(Log, (std::vector<std::string>{"F3", "F7", "F2"}));
 }
@@ -149,14 +146,14 @@ TEST_F(KeyboardTest, PressesAreHandledInPressOrder) {
 TEST_F(KeyboardTest, AnotherKeyRunsNestedInsideARunningHandler) {
   BindKeyTrap(1, [] {
     Log.push_back("F1 start");
-    PressKey(FKey(9));
+    PressKey(F(9));
     PollKey();  // the running activity's check point
     Log.push_back("F1 end");
   });
   BindKeyTrap(9, [] { Log.push_back("F9"); });
   KeyTrapOn(1);
   KeyTrapOn(9);
-  PressKey(FKey(1));
+  PressKey(F(1));
   CheckPoint();
   EXPECT_EQ(Log, (std::vector<std::string>{"F1 start", "F9", "F1 end"}));
 }
@@ -169,8 +166,8 @@ TEST_F(KeyboardTest, AHandlerThatThrowsLeavesItsKeyOnAndOtherPressesWaiting) {
   BindKeyTrap(5, [] { Log.push_back("F5"); });
   KeyTrapOn(9);
   KeyTrapOn(5);
-  PressKey(FKey(9));
-  PressKey(FKey(5));
+  PressKey(F(9));
+  PressKey(F(5));
   EXPECT_THROW(PollKey(), Stop);
   EXPECT_EQ(KeyTrapState(9), TrapState::On);
   EXPECT_EQ(Log, (std::vector<std::string>{"F9"}));
@@ -181,17 +178,17 @@ TEST_F(KeyboardTest, AHandlerThatThrowsLeavesItsKeyOnAndOtherPressesWaiting) {
 TEST_F(KeyboardTest, AKeySwitchedOffInItsHandlerStaysOff) {
   BindKeyTrap(10, [] { KeyTrapOff(10); });
   KeyTrapOn(10);
-  PressKey(FKey(10));
+  PressKey(F(10));
   CheckPoint();
   EXPECT_EQ(KeyTrapState(10), TrapState::Off);
-  PressKey(FKey(10));
+  PressKey(F(10));
   EXPECT_EQ(ScanCode(PollKey()), scan::F10);
 }
 
 TEST_F(KeyboardTest, SwitchingOffForgetsAPendingPress) {
   BindKeyTrap(6, [] { Log.push_back("F6"); });
   KeyTrapOn(6);
-  PressKey(FKey(6));
+  PressKey(F(6));
   KeyTrapOff(6);
   KeyTrapOn(6);
   EXPECT_TRUE(Log.empty());
@@ -205,10 +202,10 @@ TEST_F(KeyboardTest, SuspendedTrapsActWhenTheSuspensionEnds) {
   KeyTrapOn(2);
   {
     SuspendTraps outer;
-    PressKey(FKey(2));
+    PressKey(F(2));
     {
       SuspendTraps inner;
-      PressKey(FKey(1));
+      PressKey(F(1));
     }
     EXPECT_EQ(PollKey(), "");
     KeyTrapOn(1);
@@ -220,7 +217,7 @@ TEST_F(KeyboardTest, SuspendedTrapsActWhenTheSuspensionEnds) {
 }
 
 void RecoveryWaitingForAKey(ErrorCode, OperationSite) {
-  PressKey(FKey(9));
+  PressKey(F(9));
   Log.push_back("recovery took " + PollKey());
 }
 
@@ -246,9 +243,9 @@ TEST_F(KeyboardTest, RaiseErrorWithoutHandlerThrows) {
 }
 
 TEST_F(KeyboardTest, WaitKeyLetsTheHostWaitBetweenPolls) {
-  host_.typed = {"q"};
+  host_.Keys({"q"});
   EXPECT_EQ(WaitKey(), "q");
-  EXPECT_EQ(host_.waits, 1);
+  EXPECT_EQ(host_.waits.size(), 1u);
   SetEndStatus(1);
   try {
     WaitKey();
@@ -282,8 +279,8 @@ TEST_F(KeyboardTest, ResetEmptiesTheQueueAndClearsTraps) {
   ResetKeyboard();
   EXPECT_EQ(KeysWaiting(), 0u);
   EXPECT_EQ(KeyTrapState(1), TrapState::Off);
-  PressKey(FKey(1));
-  PressKey(FKey(2));
+  PressKey(F(1));
+  PressKey(F(2));
   EXPECT_EQ(ScanCode(PollKey()), scan::F1);
   EXPECT_EQ(ScanCode(PollKey()), scan::F1 + 1);
   EXPECT_TRUE(Log.empty());
@@ -311,10 +308,10 @@ class ReadLineTest : public KeyboardTest, public ::testing::WithParamInterface<L
 
 TEST_P(ReadLineTest, GivesTheReply) {
   const LineCase& c = GetParam();
-  host_.typed.assign(c.keys.begin(), c.keys.end());
+  host_.Keys(c.keys);
   SetCursor(10, 25);
   EXPECT_EQ(ReadKeyboardLine("name > "), c.reply);
-  EXPECT_TRUE(host_.typed.empty());
+  EXPECT_EQ(host_.StepsLeft(), 0u);
 }
 
 std::vector<std::string> Chars(std::string_view text) {
@@ -343,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EscapeClearsTheLine", Chars("wrong\x1bright\r"), "right"},
         LineCase{"OtherControlKeysIgnored", Chars("a\tb\x01\r"), "ab"},
         LineCase{"ExtendedKeysIgnored",
-                 Join(Join(Chars("a"), {ExtendedKey(scan::Left), FKey(10)}), Chars("b\r")), "ab"}),
+                 Join(Join(Chars("a"), {ExtendedKey(scan::Left), F(10)}), Chars("b\r")), "ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, ReadLineShowsPromptAndEcho) {
@@ -366,11 +363,11 @@ TEST_F(KeyboardTest, ACommaGivesRedoFromStartAndThePromptAgainBelow) {
 }
 
 TEST_F(KeyboardTest, ReadLineShowsTheCursorWhileEditing) {
-  struct WatchingHost : KeyHost {
+  struct WatchingHost : TestHost {
     std::vector<bool> visible;
     void WaitEvent(int timeoutMs) override {
       visible.push_back(CursorVisible());
-      KeyHost::WaitEvent(timeoutMs);
+      TestHost::WaitEvent(timeoutMs);
     }
   } host;
   SetHost(&host);
@@ -382,14 +379,14 @@ TEST_F(KeyboardTest, ReadLineShowsTheCursorWhileEditing) {
 }
 
 TEST_F(KeyboardTest, TrappedKeysActOnlyAfterEnter) {
-  static KeyHost* host = nullptr;
+  static TestHost* host = nullptr;
   host = &host_;
   BindKeyTrap(7, [] {
-    Log.push_back("F7 with " + std::to_string(host->typed.size()) + " keys left, row " +
+    Log.push_back("F7 with " + std::to_string(host->StepsLeft()) + " keys left, row " +
                   RowText(5).substr(0, 8));
   });
   KeyTrapOn(7);
-  host_.typed = {"a", FKey(7), "b", "\r", "z"};
+  host_.Keys({"a", F(7), "b", "\r", "z"});
   SetCursor(5, 1);
   EXPECT_EQ(ReadKeyboardLine(""), "ab");
   EXPECT_EQ(Log, (std::vector<std::string>{"F7 with 1 keys left, row ? ab    "}));
