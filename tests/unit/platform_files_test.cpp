@@ -2,14 +2,11 @@
 // operations, the directory listing, and how host failures become error codes.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,40 +14,25 @@
 #include "platform/file_backing.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "test_pc.h"
 
 namespace {
 
-constexpr OperationSite Site{321};
-constexpr ErrorCode NoError = static_cast<ErrorCode>(0);
-const std::string Folder = "driveA";
+using test_pc::NoError;
+using test_pc::Raised;
 
-// The code an operation raised at Site (no handler is armed), or NoError.
-template <class F>
-ErrorCode Raised(F operation) {
-  try {
-    operation();
-  } catch (const UnhandledError& e) {
-    EXPECT_EQ(e.site, Site);
-    return e.code;
-  }
-  return NoError;
-}
+constexpr OperationSite Site{321};
+const std::string Folder = "driveA";
 
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ArmErrorHandler(nullptr);
-    ResetFiles();
-    ResetKeyboard();
+    test_pc::ResetPc();
     disk.AddFolder(Folder);
     SetFileBacking(&disk);
     MapDrive('A', Folder, false);
   }
-  void TearDown() override {
-    ArmErrorHandler(nullptr);
-    ResetFiles();
-    SetFileBacking(nullptr);
-  }
+  void TearDown() override { test_pc::ResetPc(); }
 
   // Every line of a file until the read that raises 62.
   std::vector<std::string> Lines(const std::string& bytes) {
@@ -59,7 +41,7 @@ class FilesTest : public ::testing::Test {
     std::vector<std::string> lines;
     for (int guard = 0; guard < 100000; ++guard) {
       std::string line;
-      const ErrorCode e = Raised([&] { line = ReadLine(1, Site); });
+      const ErrorCode e = Raised(Site, [&] { line = ReadLine(1, Site); });
       if (e != NoError) {
         EXPECT_EQ(e, ErrorCode::InputPastEnd);
         break;
@@ -97,13 +79,13 @@ TEST_F(FilesTest, RefusedNamesRaise64BeforeTheHostIsTouched) {
   const char* names[] = {"A:../secret.txt",   "A:..",      "A:/etc/passwd", "A:SUB\\X.TXT",
                          "A:TOOLONGNAME.TXT", "A:.HIDDEN", "A:A B.TXT",     ""};
   for (const char* name : names) {
-    EXPECT_EQ(Raised([&] { OpenInput(1, name, Site); }), ErrorCode::BadFileName) << name;
-    EXPECT_EQ(Raised([&] { OpenOutput(1, name, Site); }), ErrorCode::BadFileName) << name;
-    EXPECT_EQ(Raised([&] { OpenRecords(1, name, 4, Site); }), ErrorCode::BadFileName) << name;
-    EXPECT_EQ(Raised([&] { DeleteFile(name, Site); }), ErrorCode::BadFileName) << name;
-    EXPECT_EQ(Raised([&] { FileExists(name, Site); }), ErrorCode::BadFileName) << name;
-    EXPECT_EQ(Raised([&] { RenameFile("A:OK.TXT", name, Site); }), ErrorCode::BadFileName);
-    EXPECT_EQ(Raised([&] { RenameFile(name, "A:OK.TXT", Site); }), ErrorCode::BadFileName);
+    EXPECT_EQ(Raised(Site, [&] { OpenInput(1, name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised(Site, [&] { OpenOutput(1, name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised(Site, [&] { OpenRecords(1, name, 4, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised(Site, [&] { DeleteFile(name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised(Site, [&] { FileExists(name, Site); }), ErrorCode::BadFileName) << name;
+    EXPECT_EQ(Raised(Site, [&] { RenameFile("A:OK.TXT", name, Site); }), ErrorCode::BadFileName);
+    EXPECT_EQ(Raised(Site, [&] { RenameFile(name, "A:OK.TXT", Site); }), ErrorCode::BadFileName);
   }
 }
 
@@ -160,8 +142,8 @@ TEST_F(FilesTest, DrivesAndTheProgramFolder) {
     Close(1, Site);
   }
   EXPECT_FALSE(FileExists("A:B.TXT", Site));
-  EXPECT_EQ(Raised([] { OpenInput(1, "Z:B.TXT", Site); }), ErrorCode::DeviceUnavailable);
-  EXPECT_EQ(Raised([] { OpenInput(1, "1:B.TXT", Site); }), ErrorCode::BadFileName);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(1, "Z:B.TXT", Site); }), ErrorCode::DeviceUnavailable);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(1, "1:B.TXT", Site); }), ErrorCode::BadFileName);
 }
 
 // ---- Text lines ----
@@ -236,7 +218,7 @@ TEST_F(FilesTest, ReadItemQuotedAndUnquoted) {
     Strings items;
     while (!AtEnd(1) && items.size() < 20) items.push_back(ReadItem(1, Site));
     EXPECT_EQ(items, c.items) << "bytes \"" << c.bytes << "\"";
-    EXPECT_EQ(Raised([] { ReadItem(1, Site); }), ErrorCode::InputPastEnd);
+    EXPECT_EQ(Raised(Site, [] { ReadItem(1, Site); }), ErrorCode::InputPastEnd);
     Close(1, Site);
   }
 }
@@ -256,7 +238,7 @@ TEST_F(FilesTest, AHeaderEndingInsideAPairIsInputPastEnd) {
   EXPECT_EQ(ReadNumberItem(1, Site), 20.0f);
   EXPECT_FALSE(AtEnd(1));
   EXPECT_EQ(ReadItem(1, Site), "AMOUNT");
-  EXPECT_EQ(Raised([] { ReadNumberItem(1, Site); }), ErrorCode::InputPastEnd);
+  EXPECT_EQ(Raised(Site, [] { ReadNumberItem(1, Site); }), ErrorCode::InputPastEnd);
 }
 
 TEST_F(FilesTest, EveryReadOfArbitraryBytesMovesOnUntilTheEnd) {
@@ -272,7 +254,7 @@ TEST_F(FilesTest, EveryReadOfArbitraryBytesMovesOnUntilTheEnd) {
     disk.SetFile(Folder, "F.TXT", bytes);
     OpenInput(1, "A:F.TXT", Site);
     int reads = 0;
-    while (Raised([&] {
+    while (Raised(Site, [&] {
              switch (next() % 3) {
                case 0:
                  ReadLine(1, Site);
@@ -312,24 +294,26 @@ TEST_F(FilesTest, WritesGoThroughAtOnceAndCloseAddsTheEndMark) {
 
 TEST_F(FilesTest, ChannelErrors) {
   disk.SetFile(Folder, "IN.TXT", "a\r\n");
-  EXPECT_EQ(Raised([] { ReadLine(1, Site); }), ErrorCode::BadFileNumber);
-  EXPECT_EQ(Raised([] { ReadLine(0, Site); }), ErrorCode::BadFileNumber);
-  EXPECT_EQ(Raised([] { ReadLine(99, Site); }), ErrorCode::BadFileNumber);
-  EXPECT_EQ(Raised([] { OpenInput(0, "A:IN.TXT", Site); }), ErrorCode::BadFileNumber);
-  EXPECT_EQ(Raised([] { WriteLine(4, "x", Site); }), ErrorCode::BadFileNumber);
-  EXPECT_EQ(Raised([] { Close(-1, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { ReadLine(1, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { ReadLine(0, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { ReadLine(99, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(0, "A:IN.TXT", Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { WriteLine(4, "x", Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { Close(-1, Site); }), ErrorCode::BadFileNumber);
   OpenInput(1, "A:IN.TXT", Site);
-  EXPECT_EQ(Raised([] { OpenInput(1, "A:IN.TXT", Site); }), ErrorCode::FileAlreadyOpen);
-  EXPECT_EQ(Raised([] { OpenOutput(1, "A:OUT.TXT", Site); }), ErrorCode::FileAlreadyOpen);
-  EXPECT_EQ(Raised([] { WriteLine(1, "x", Site); }), ErrorCode::BadFileMode);
-  EXPECT_EQ(Raised([] { ReadRecord(1, Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(1, "A:IN.TXT", Site); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "A:OUT.TXT", Site); }), ErrorCode::FileAlreadyOpen);
+  EXPECT_EQ(Raised(Site, [] { WriteLine(1, "x", Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised(Site, [] { ReadRecord(1, Site); }), ErrorCode::BadFileMode);
   OpenOutput(2, "A:OUT.TXT", Site);
-  EXPECT_EQ(Raised([] { ReadLine(2, Site); }), ErrorCode::BadFileMode);
-  EXPECT_EQ(Raised([] { ReadItem(2, Site); }), ErrorCode::BadFileMode);
-  EXPECT_EQ(Raised([] { OpenInput(3, "A:MISSING.TXT", Site); }), ErrorCode::FileNotFound);
-  EXPECT_EQ(Raised([] { OpenRecords(3, "A:MISSING.DTA", 4, Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { ReadLine(2, Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised(Site, [] { ReadItem(2, Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(3, "A:MISSING.TXT", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { OpenRecords(3, "A:MISSING.DTA", 4, Site); }),
+            ErrorCode::FileNotFound);
   EXPECT_FALSE(disk.HasFile(Folder, "MISSING.DTA"));  // a record file is never created
-  EXPECT_EQ(Raised([] { OpenRecords(3, "A:IN.TXT", 0, Site); }), ErrorCode::IllegalFunctionCall);
+  EXPECT_EQ(Raised(Site, [] { OpenRecords(3, "A:IN.TXT", 0, Site); }),
+            ErrorCode::IllegalFunctionCall);
   // A failed open leaves the channel free.
   OpenInput(3, "A:IN.TXT", Site);
   EXPECT_EQ(ReadLine(3, Site), "a");
@@ -352,9 +336,9 @@ TEST_F(FilesTest, RecordsCountFromOneAndReadZeroBytesBeyondTheEnd) {
   EXPECT_EQ(ReadRecord(1, 1, Site), "AAAA");
   EXPECT_EQ(ReadRecord(1, 1000000, Site), zeros);
   EXPECT_EQ(ReadRecord(1, 0x7FFFFFFFFFFFFFFFL, Site), zeros);
-  EXPECT_EQ(Raised([] { ReadRecord(1, 0, Site); }), ErrorCode::BadRecordNumber);
-  EXPECT_EQ(Raised([] { ReadRecord(1, -3, Site); }), ErrorCode::BadRecordNumber);
-  EXPECT_EQ(Raised([] { ReadLine(1, Site); }), ErrorCode::BadFileMode);
+  EXPECT_EQ(Raised(Site, [] { ReadRecord(1, 0, Site); }), ErrorCode::BadRecordNumber);
+  EXPECT_EQ(Raised(Site, [] { ReadRecord(1, -3, Site); }), ErrorCode::BadRecordNumber);
+  EXPECT_EQ(Raised(Site, [] { ReadLine(1, Site); }), ErrorCode::BadFileMode);
   EXPECT_EQ(disk.FileBytes(Folder, "DATA.DTA"), "AAAABBBBCC");  // never written
 }
 
@@ -363,10 +347,11 @@ TEST_F(FilesTest, RecordsCountFromOneAndReadZeroBytesBeyondTheEnd) {
 TEST_F(FilesTest, DeleteRenameAndReplace) {
   disk.SetFile(Folder, "scrn.tmp", "new");
   disk.SetFile(Folder, "Old.plt", "old");
-  EXPECT_EQ(Raised([] { RenameFile("A:SCRN.TMP", "A:OLD.PLT", Site); }),
+  EXPECT_EQ(Raised(Site, [] { RenameFile("A:SCRN.TMP", "A:OLD.PLT", Site); }),
             ErrorCode::FileAlreadyExists);
-  EXPECT_EQ(Raised([] { RenameFile("A:NONE.TMP", "A:X.PLT", Site); }), ErrorCode::FileNotFound);
-  EXPECT_EQ(Raised([] { DeleteFile("A:NONE.TMP", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { RenameFile("A:NONE.TMP", "A:X.PLT", Site); }),
+            ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { DeleteFile("A:NONE.TMP", Site); }), ErrorCode::FileNotFound);
   EXPECT_EQ(disk.FileBytes(Folder, "Old.plt"), "old");
 
   RenameFile("A:SCRN.TMP", "A:sales.plt", Site);
@@ -388,14 +373,16 @@ TEST_F(FilesTest, DeleteRenameAndReplace) {
   EXPECT_EQ(disk.FileBytes(Folder, "PM2.ORB"), "fresh");
   ReplaceFile("A:PM2.ORB", "a:pm2.orb", Site);
   EXPECT_EQ(disk.FileBytes(Folder, "PM2.ORB"), "fresh");
-  EXPECT_EQ(Raised([] { ReplaceFile("A:NONE.TMP", "A:PM2.ORB", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { ReplaceFile("A:NONE.TMP", "A:PM2.ORB", Site); }),
+            ErrorCode::FileNotFound);
 }
 
 TEST_F(FilesTest, RenameAcrossDrivesIsRefused) {
   disk.AddFolder("driveB");
   MapDrive('B', "driveB", false);
   disk.SetFile(Folder, "X.TMP", "x");
-  EXPECT_EQ(Raised([] { RenameFile("A:X.TMP", "B:X.PLT", Site); }), static_cast<ErrorCode>(74));
+  EXPECT_EQ(Raised(Site, [] { RenameFile("A:X.TMP", "B:X.PLT", Site); }),
+            static_cast<ErrorCode>(74));
   EXPECT_TRUE(disk.HasFile(Folder, "X.TMP"));
 }
 
@@ -443,15 +430,15 @@ TEST_F(FilesTest, WriteProtectedDriveRefusesEveryChange) {
   disk.SetFile(Folder, "KEEP.TXT", "keep\r\n");
   OpenOutput(2, "A:OPEN.TXT", Site);
   SetDriveProtected('A', true);
-  EXPECT_EQ(Raised([] { OpenOutput(1, "A:NEW.TXT", Site); }), ErrorCode::DiskWriteProtected);
-  EXPECT_EQ(Raised([] { OpenOutput(1, "A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
-  EXPECT_EQ(Raised([] { WriteLine(2, "x", Site); }), ErrorCode::DiskWriteProtected);
-  EXPECT_EQ(Raised([] { DeleteFile("A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
-  EXPECT_EQ(Raised([] { RenameFile("A:KEEP.TXT", "A:K.TXT", Site); }),
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "A:NEW.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { WriteLine(2, "x", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { DeleteFile("A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { RenameFile("A:KEEP.TXT", "A:K.TXT", Site); }),
             ErrorCode::DiskWriteProtected);
-  EXPECT_EQ(Raised([] { ReplaceFile("A:KEEP.TXT", "A:K.TXT", Site); }),
+  EXPECT_EQ(Raised(Site, [] { ReplaceFile("A:KEEP.TXT", "A:K.TXT", Site); }),
             ErrorCode::DiskWriteProtected);
-  EXPECT_EQ(Raised([] { Close(2, Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { Close(2, Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(disk.FileBytes(Folder, "KEEP.TXT"), "keep\r\n");
   EXPECT_EQ(disk.FileBytes(Folder, "OPEN.TXT"), "");
   EXPECT_FALSE(disk.HasFile(Folder, "NEW.TXT"));
@@ -460,7 +447,7 @@ TEST_F(FilesTest, WriteProtectedDriveRefusesEveryChange) {
   EXPECT_EQ(ReadLine(1, Site), "keep");
   EXPECT_EQ(DirectoryListing('A', "TXT", Site).size(), 2u);
   // The close that could not add its end mark gave the channel up all the same.
-  EXPECT_EQ(Raised([] { WriteLine(2, "x", Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { WriteLine(2, "x", Site); }), ErrorCode::BadFileNumber);
 }
 
 TEST_F(FilesTest, DriveNotReadyAtEveryOperation) {
@@ -484,7 +471,7 @@ TEST_F(FilesTest, DriveNotReadyAtEveryOperation) {
       [] { DirectoryListing('A', "TXT", Site); },
   };
   for (std::size_t i = 0; i < operations.size(); ++i) {
-    EXPECT_EQ(Raised(operations[i]), ErrorCode::DiskNotReady) << "operation " << i;
+    EXPECT_EQ(Raised(Site, operations[i]), ErrorCode::DiskNotReady) << "operation " << i;
   }
   EXPECT_FALSE(AtEnd(1));  // not the end: the next read reports the drive
   SetDriveReady('A', true);
@@ -514,30 +501,30 @@ TEST_F(FilesTest, ReadingGoesOnFromTheLineThatFailed) {
 
 TEST_F(FilesTest, MissingOrUnreadableFolderIsNotReady) {
   MapDrive('C', "nowhere", false);
-  EXPECT_EQ(Raised([] { OpenInput(1, "C:X.TXT", Site); }), ErrorCode::DiskNotReady);
-  EXPECT_EQ(Raised([] { DirectoryListing('C', "LST", Site); }), ErrorCode::DiskNotReady);
-  EXPECT_EQ(Raised([] { OpenOutput(1, "C:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(1, "C:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { DirectoryListing('C', "LST", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "C:X.TXT", Site); }), ErrorCode::DiskNotReady);
   disk.SetFile(Folder, "X.TXT", "x");
   disk.SetUnreadable(Folder, true);
-  EXPECT_EQ(Raised([] { OpenInput(1, "A:X.TXT", Site); }), ErrorCode::DiskNotReady);
-  EXPECT_EQ(Raised([] { DirectoryListing('A', "TXT", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(1, "A:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { DirectoryListing('A', "TXT", Site); }), ErrorCode::DiskNotReady);
 }
 
 TEST_F(FilesTest, FullDiskAndOtherFailures) {
   disk.SetSpaceLimit(10);
   OpenOutput(1, "A:BIG.TXT", Site);
   WriteLine(1, "12345", Site);
-  EXPECT_EQ(Raised([] { WriteLine(1, "67890", Site); }), ErrorCode::DiskFull);
+  EXPECT_EQ(Raised(Site, [] { WriteLine(1, "67890", Site); }), ErrorCode::DiskFull);
   EXPECT_EQ(disk.FileBytes(Folder, "BIG.TXT"), "12345\r\n");
   disk.SetSpaceLimit(UINT64_MAX);
   disk.SetReadOnly(Folder, true);  // the host refuses changes though the drive is not protected
-  EXPECT_EQ(Raised([] { OpenOutput(2, "A:RO.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:RO.TXT", Site); }), ErrorCode::DiskWriteProtected);
   disk.SetReadOnly(Folder, false);
   disk.AddSubfolder(Folder, "DIR.TXT");
-  EXPECT_EQ(Raised([] { OpenOutput(2, "A:DIR.TXT", Site); }), ErrorCode::DeviceIOError);
-  EXPECT_EQ(Raised([] { OpenInput(2, "A:DIR.TXT", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:DIR.TXT", Site); }), ErrorCode::DeviceIOError);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(2, "A:DIR.TXT", Site); }), ErrorCode::FileNotFound);
   disk.FailEverything(HostError::Other);
-  EXPECT_EQ(Raised([] { OpenInput(2, "A:BIG.TXT", Site); }), ErrorCode::DeviceIOError);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(2, "A:BIG.TXT", Site); }), ErrorCode::DeviceIOError);
 }
 
 // ---- Check points ----
@@ -572,37 +559,24 @@ TEST_F(FilesTest, EveryReadIsACheckPoint) {
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ArmErrorHandler(nullptr);
-    ResetFiles();
-    SetFileBacking(nullptr);
-    char pattern[] = "/tmp/orbi_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    test_pc::ResetPc();
+    root = folder.Path().string();
     drive = root + "/drive";
     std::filesystem::create_directory(drive);
     MapDrive('A', drive, false);
   }
   void TearDown() override {
-    ResetFiles();
+    test_pc::ResetPc();
     std::filesystem::permissions(drive, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(root);
   }
-  void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  test_pc::TempFolder folder;
   std::string root;
   std::string drive;
 };
 
 TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
-  Put(drive + "/Report.lst", "title\r\nline\r\n\x1A");
-  Put(root + "/OUTSIDE.LST", "secret\r\n");
+  test_pc::WriteHostFile(drive + "/Report.lst", "title\r\nline\r\n\x1A");
+  test_pc::WriteHostFile(root + "/OUTSIDE.LST", "secret\r\n");
   std::filesystem::create_directory(drive + "/FOLDER.LST");
   EXPECT_EQ(DirectoryListing('A', "LST", Site), Strings{"REPORT  .LST"});
   OpenInput(1, "A:REPORT.LST", Site);
@@ -610,14 +584,14 @@ TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
   EXPECT_EQ(ReadLine(1, Site), "line");
   EXPECT_TRUE(AtEnd(1));
   Close(1, Site);
-  EXPECT_EQ(Raised([] { OpenInput(1, "A:../OUTSIDE.LST", Site); }), ErrorCode::BadFileName);
-  EXPECT_EQ(Raised([] { OpenInput(1, "A:FOLDER.LST", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(1, "A:../OUTSIDE.LST", Site); }), ErrorCode::BadFileName);
+  EXPECT_EQ(Raised(Site, [] { OpenInput(1, "A:FOLDER.LST", Site); }), ErrorCode::FileNotFound);
 
   OpenOutput(2, "a:cfg.orb", Site);
   WriteLine(2, "1,2", Site);
-  EXPECT_EQ(Get(drive + "/CFG.ORB"), "1,2\r\n");
+  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n");
   Close(2, Site);
-  EXPECT_EQ(Get(drive + "/CFG.ORB"), "1,2\r\n\x1A");
+  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
   RenameFile("A:CFG.ORB", "A:DONE.ORB", Site);
   EXPECT_TRUE(std::filesystem::exists(drive + "/DONE.ORB"));
   DeleteFile("A:done.orb", Site);
@@ -626,10 +600,10 @@ TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
 
 TEST_F(HostFilesTest, HostFailuresBecomeErrorCodes) {
   MapDrive('B', root + "/missing", false);
-  EXPECT_EQ(Raised([] { DirectoryListing('B', "LST", Site); }), ErrorCode::DiskNotReady);
-  EXPECT_EQ(Raised([] { OpenOutput(1, "B:X.TXT", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { DirectoryListing('B', "LST", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "B:X.TXT", Site); }), ErrorCode::DiskNotReady);
   MapDrive('A', drive, true);
-  EXPECT_EQ(Raised([] { OpenOutput(1, "A:X.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "A:X.TXT", Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_FALSE(std::filesystem::exists(drive + "/X.TXT"));
   MapDrive('A', drive, false);
   // A folder the host will not let us change; a superuser is let through, so only
@@ -637,9 +611,9 @@ TEST_F(HostFilesTest, HostFailuresBecomeErrorCodes) {
   if (geteuid() != 0) {
     std::filesystem::permissions(
         drive, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EQ(Raised([] { OpenOutput(1, "A:X.TXT", Site); }), ErrorCode::DiskWriteProtected);
+    EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "A:X.TXT", Site); }), ErrorCode::DiskWriteProtected);
     std::filesystem::permissions(drive, std::filesystem::perms::none);
-    EXPECT_EQ(Raised([] { DirectoryListing('A', "TXT", Site); }), ErrorCode::DiskNotReady);
+    EXPECT_EQ(Raised(Site, [] { DirectoryListing('A', "TXT", Site); }), ErrorCode::DiskNotReady);
   }
 }
 

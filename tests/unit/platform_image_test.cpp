@@ -11,23 +11,15 @@
 #include "platform/errors.h"
 #include "platform/file_backing.h"
 #include "platform/files.h"
+#include "test_pc.h"
 
 namespace {
 
-constexpr OperationSite Site{512};
-constexpr ErrorCode NoError = static_cast<ErrorCode>(0);
-const std::string Folder = "plots";
+using test_pc::NoError;
+using test_pc::Raised;
 
-template <class F>
-ErrorCode Raised(F operation) {
-  try {
-    operation();
-  } catch (const UnhandledError& e) {
-    EXPECT_EQ(e.site, Site);
-    return e.code;
-  }
-  return NoError;
-}
+constexpr OperationSite Site{512};
+const std::string Folder = "plots";
 
 // A picture in which every byte differs from its neighbours, the pixel-less gaps included.
 ScreenImage Pattern() {
@@ -48,19 +40,13 @@ std::string Header(unsigned segment, unsigned offset, unsigned length) {
 class ImageFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ArmErrorHandler(nullptr);
-    ResetConsole();
-    ResetFiles();
+    test_pc::ResetPc();
     disk.AddFolder(Folder);
     SetFileBacking(&disk);
     MapDrive('A', Folder, false);
     SetGraphicsMode();
   }
-  void TearDown() override {
-    ResetFiles();
-    SetFileBacking(nullptr);
-    ResetConsole();
-  }
+  void TearDown() override { test_pc::ResetPc(); }
   MemoryBacking disk;
 };
 
@@ -152,29 +138,31 @@ TEST_F(ImageFileTest, BadFilesRaiseTheirCodes) {
   for (const auto& c : cases) {
     disk.SetFile(Folder, "X.PLT", c.bytes);
     SetDisplayMemory(Pattern());
-    EXPECT_EQ(Raised([] { LoadImage("A:X.PLT", Site); }), c.code) << c.bytes.size() << " bytes";
+    EXPECT_EQ(Raised(Site, [] { LoadImage("A:X.PLT", Site); }), c.code)
+        << c.bytes.size() << " bytes";
     if (c.code != NoError) {
       EXPECT_EQ(DisplayMemory(), Pattern());  // a failed load changes nothing
     }
     std::array<std::uint8_t, 4> buffer{};
-    EXPECT_EQ(Raised([&] { LoadImage("A:X.PLT", buffer.data(), buffer.size(), 0, Site); }), c.code);
+    EXPECT_EQ(Raised(Site, [&] { LoadImage("A:X.PLT", buffer.data(), buffer.size(), 0, Site); }),
+              c.code);
   }
-  EXPECT_EQ(Raised([] { LoadImage("A:NONE.PLT", Site); }), ErrorCode::FileNotFound);
-  EXPECT_EQ(Raised([] { LoadImage("A:.PLT", Site); }), ErrorCode::BadFileName);
-  EXPECT_EQ(Raised([] { SaveImage("A:TOOLONGNAME", Site); }), ErrorCode::BadFileName);
+  EXPECT_EQ(Raised(Site, [] { LoadImage("A:NONE.PLT", Site); }), ErrorCode::FileNotFound);
+  EXPECT_EQ(Raised(Site, [] { LoadImage("A:.PLT", Site); }), ErrorCode::BadFileName);
+  EXPECT_EQ(Raised(Site, [] { SaveImage("A:TOOLONGNAME", Site); }), ErrorCode::BadFileName);
 }
 
 TEST_F(ImageFileTest, SavingToAProtectedOrMissingDisk) {
   SetDriveProtected('A', true);
-  EXPECT_EQ(Raised([] { SaveImage("A:SCRN.TMP", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { SaveImage("A:SCRN.TMP", Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_FALSE(disk.HasFile(Folder, "SCRN.TMP"));
   SetDriveProtected('A', false);
   SetDriveReady('A', false);
-  EXPECT_EQ(Raised([] { SaveImage("A:SCRN.TMP", Site); }), ErrorCode::DiskNotReady);
-  EXPECT_EQ(Raised([] { LoadImage("A:SCRN.TMP", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { SaveImage("A:SCRN.TMP", Site); }), ErrorCode::DiskNotReady);
+  EXPECT_EQ(Raised(Site, [] { LoadImage("A:SCRN.TMP", Site); }), ErrorCode::DiskNotReady);
   SetDriveReady('A', true);
   disk.SetSpaceLimit(1000);
-  EXPECT_EQ(Raised([] { SaveImage("A:SCRN.TMP", Site); }), ErrorCode::DiskFull);
+  EXPECT_EQ(Raised(Site, [] { SaveImage("A:SCRN.TMP", Site); }), ErrorCode::DiskFull);
 }
 
 }  // namespace

@@ -2,55 +2,30 @@
 // channel, the status bits of a single byte, and faults switched on from outside.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/errors.h"
 #include "platform/printer.h"
+#include "test_pc.h"
 
 namespace {
 
-constexpr OperationSite Site{525};
-constexpr ErrorCode NoError = static_cast<ErrorCode>(0);
+using test_pc::Raised;
 
-template <class F>
-ErrorCode Raised(F operation) {
-  try {
-    operation();
-  } catch (const UnhandledError& e) {
-    EXPECT_EQ(e.site, Site);
-    return e.code;
-  }
-  return NoError;
-}
+constexpr OperationSite Site{525};
 
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ArmErrorHandler(nullptr);
-    ResetPrinter();
-    char pattern[] = "/tmp/orbi_printer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    spool = folder + "/printer.bin";
+    test_pc::ResetPc();
+    spool = (folder.Path() / "printer.bin").string();
     SetPrinterSpool(spool);
   }
-  void TearDown() override {
-    ArmErrorHandler(nullptr);
-    ResetPrinter();
-    std::filesystem::remove_all(folder);
-  }
-  std::string Spooled() {
-    std::ifstream in(spool, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string folder;
+  void TearDown() override { test_pc::ResetPc(); }
+  std::string Spooled() { return test_pc::ReadHostFile(spool); }
+  test_pc::TempFolder folder;
   std::string spool;
 };
 
@@ -101,7 +76,7 @@ TEST_F(PrinterTest, TheLineGoesOnAcrossCalls) {
 }
 
 TEST_F(PrinterTest, RawChannelSendsBytesUnchanged) {
-  EXPECT_EQ(Raised([] { PrinterRawPrint("x", false, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { PrinterRawPrint("x", false, Site); }), ErrorCode::BadFileNumber);
   PrinterOpenRaw(Site);
   std::string every;
   for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
@@ -116,7 +91,7 @@ TEST_F(PrinterTest, RawChannelSendsBytesUnchanged) {
                                    "3\x18\r\n\r",
                                    6) +
                            every + every);
-  EXPECT_EQ(Raised([] { PrinterRawPrint("x", false, Site); }), ErrorCode::BadFileNumber);
+  EXPECT_EQ(Raised(Site, [] { PrinterRawPrint("x", false, Site); }), ErrorCode::BadFileNumber);
 }
 
 TEST_F(PrinterTest, SendByteReportsTheStatusBits) {
@@ -146,9 +121,9 @@ TEST_F(PrinterTest, FaultsRaiseTheirCodesOnBothOutputs) {
                {PrinterFault::TimeOut, ErrorCode::DeviceTimeout}};
   for (const auto& c : cases) {
     SetPrinterFault(c.fault);
-    EXPECT_EQ(Raised([] { PrinterPrint("text", true, Site); }), c.code);
-    EXPECT_EQ(Raised([] { PrinterRawPrint("raw", true, Site); }), c.code);
-    EXPECT_EQ(Raised([] { PrinterPrint("", true, Site); }), c.code);
+    EXPECT_EQ(Raised(Site, [] { PrinterPrint("text", true, Site); }), c.code);
+    EXPECT_EQ(Raised(Site, [] { PrinterRawPrint("raw", true, Site); }), c.code);
+    EXPECT_EQ(Raised(Site, [] { PrinterPrint("", true, Site); }), c.code);
   }
   EXPECT_EQ(Spooled(), "");
 }
@@ -181,9 +156,10 @@ TEST_F(PrinterTest, SpoolIsAppendedAndOptional) {
   EXPECT_EQ(PrinterSendByte('x'), 0);
   EXPECT_EQ(Spooled(), "earlierlater");
 
-  SetPrinterSpool(folder + "/missing/printer.bin");  // the host cannot write it
-  EXPECT_EQ(Raised([] { PrinterOpenRaw(Site); }), ErrorCode::DeviceIOError);
-  EXPECT_EQ(Raised([] { PrinterPrint("x", false, Site); }), ErrorCode::DeviceIOError);
+  SetPrinterSpool(
+      (folder.Path() / "missing" / "printer.bin").string());  // the host cannot write it
+  EXPECT_EQ(Raised(Site, [] { PrinterOpenRaw(Site); }), ErrorCode::DeviceIOError);
+  EXPECT_EQ(Raised(Site, [] { PrinterPrint("x", false, Site); }), ErrorCode::DeviceIOError);
   EXPECT_EQ(PrinterSendByte('x'), 0x08);
 }
 
