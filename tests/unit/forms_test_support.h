@@ -19,8 +19,12 @@
 #include "hosts/key_script.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "test_pc.h"
 
 namespace forms_test {
+
+using test_pc::ResetPc;
+using test_pc::ResetProgram;
 
 inline constexpr const char* DriveFolder = "drive-a";
 
@@ -72,12 +76,8 @@ bool Completes(F activity) {
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetHost(nullptr);
-    ResetKeyboard();
-    ResetConsole();
-    ResetFiles();
-    ResetProgramState();
-    SetStartValues();
+    ResetPc();
+    ResetProgram();
     backing_.AddFolder(DriveFolder);
     SetFileBacking(&backing_);
     MapDrive('A', DriveFolder, false);
@@ -85,12 +85,7 @@ class FormsTest : public ::testing::Test {
     State.DataFileBase = "SALES   ";
     ArmErrorHandler(FallbackOrFail);
   }
-  void TearDown() override {
-    ArmErrorHandler(nullptr);
-    ResetFiles();
-    SetFileBacking(nullptr);
-    ResetKeyboard();
-  }
+  void TearDown() override { ResetPc(); }
 
   void PutFile(const std::string& name, std::string bytes) {
     backing_.SetFile(DriveFolder, name, std::move(bytes));

@@ -1,7 +1,5 @@
 // The series, the data line and its toggle, and the clean copy of the picture.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "render_test_support.h"
@@ -176,19 +174,10 @@ class RenderCopyTest : public RenderPlotTest {
  protected:
   void SetUp() override {
     RenderPlotTest::SetUp();
-    folder_ = std::filesystem::path(ORBI_BINARY_DIR) / "render_copy_test_drive";
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    ResetFiles();
-    MapDrive('A', folder_.string(), false);
+    MapDrive('A', folder_.Path().string(), false);
     State.DataDrive = 'A';
   }
-  void TearDown() override {
-    ResetFiles();
-    std::filesystem::remove_all(folder_);
-    RenderPlotTest::TearDown();
-  }
-  std::filesystem::path folder_;
+  test_pc::TempFolder folder_;
 };
 
 TEST_F(RenderCopyTest, CopyWritesScreenBasAndReadsItBack) {
@@ -201,11 +190,10 @@ TEST_F(RenderCopyTest, CopyWritesScreenBasAndReadsItBack) {
 
   EXPECT_EQ(State.CleanPlotImage, DisplayMemory());
   std::filesystem::path file;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_)) file = entry.path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) file = entry.path();
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(file.filename().string(), "SCREEN.BAS");
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = test_pc::ReadHostFile(file);
   ASSERT_EQ(bytes.size(), 16392u);
   EXPECT_EQ(bytes.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7));
   EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 26);
@@ -222,13 +210,14 @@ TEST_F(RenderCopyTest, CopyReplacesTheOldFile) {
   CopyToCleanImage();
   EXPECT_EQ(State.CleanPlotImage, ScreenImage{});
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_)) ++files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+    ++files;
   EXPECT_EQ(files, 1);
 }
 
 TEST_F(RenderCopyTest, WriteProtectedDriveIsRaised) {
   ResetFiles();
-  MapDrive('A', folder_.string(), true);
+  MapDrive('A', folder_.Path().string(), true);
   try {
     CopyToCleanImage();
     ADD_FAILURE() << "no error raised";

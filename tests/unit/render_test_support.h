@@ -9,6 +9,7 @@
 #include "control/program_state.h"
 #include "platform/pc.h"
 #include "render/drawing_layer.h"
+#include "test_pc.h"
 
 namespace render_test {
 
@@ -31,14 +32,11 @@ inline constexpr int AreaBottom = 176;
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ArmErrorHandler(nullptr);
-    ResetKeyboard();
-    ResetConsole();
-    ResetProgramState();
-    SetStartValues();
+    test_pc::ResetPc();
+    test_pc::ResetProgram();
     SetGraphicsMode();
   }
-  void TearDown() override { ArmErrorHandler(nullptr); }
+  void TearDown() override { test_pc::ResetPc(); }
 
   // The drawing layer as the plot command sets it up, over `config` and the window.
   static void Layer(const PlotConfig& config, float x1, float x2, float y1, float y2) {
