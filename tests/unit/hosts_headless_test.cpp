@@ -1,33 +1,25 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
 #include "platform/pc.h"
+#include "test_pc.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using test_pc::ReadHostFile;
+using test_pc::ResetPc;
 
 class HeadlessHostTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ =
-        fs::temp_directory_path() / ("orbi_headless_test_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
     fs::create_directories(folder_ / "drive");
     fs::create_directories(folder_ / "out");
     ResetPc();
@@ -37,16 +29,6 @@ class HeadlessHostTest : public testing::Test {
   void TearDown() override {
     host_.reset();
     ResetPc();
-    fs::remove_all(folder_);
-  }
-  static void ResetPc() {
-    SetHost(nullptr);
-    ArmErrorHandler(nullptr);
-    SetEndStatus(0);
-    ResetKeyboard();
-    ResetConsole();
-    ResetFiles();
-    ResetPrinter();
   }
 
   HeadlessHost& Start(const std::string& script) {
@@ -58,7 +40,7 @@ class HeadlessHostTest : public testing::Test {
     return *host_;
   }
 
-  std::string Dump(const std::string& file) { return ReadAll(folder_ / "out" / file); }
+  std::string Dump(const std::string& file) { return ReadHostFile(folder_ / "out" / file); }
 
   // The error code an operation raises with no handler armed, 0 when it raises none.
   template <class F>
@@ -71,7 +53,8 @@ class HeadlessHostTest : public testing::Test {
     return 0;
   }
 
-  fs::path folder_;
+  test_pc::TempFolder temp_;
+  const fs::path folder_ = temp_.Path();
   std::unique_ptr<HeadlessHost> host_;
 };
 
@@ -222,7 +205,7 @@ TEST_F(HeadlessHostTest, CopyWorksInsideTheScriptFolderAndReportsFailures) {
   std::ofstream(folder_ / "source.bin") << "bytes";
   Start("{copy source.bin program/ortext.bin}a{copy missing.bin x.bin}b");
   EXPECT_EQ(WaitKey(), "a");
-  EXPECT_EQ(ReadAll(folder_ / "program" / "ortext.bin"), "bytes");
+  EXPECT_EQ(ReadHostFile(folder_ / "program" / "ortext.bin"), "bytes");
   EXPECT_FALSE(host_->Failed());
   testing::internal::CaptureStderr();
   EXPECT_EQ(WaitKey(), "b");
