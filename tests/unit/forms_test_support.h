@@ -23,6 +23,7 @@
 
 namespace forms_test {
 
+using test_pc::MapMemoryDrive;
 using test_pc::ResetPc;
 using test_pc::ResetProgram;
 
@@ -78,9 +79,7 @@ class FormsTest : public ::testing::Test {
   void SetUp() override {
     ResetPc();
     ResetProgram();
-    backing_.AddFolder(DriveFolder);
-    SetFileBacking(&backing_);
-    MapDrive('A', DriveFolder, false);
+    MapMemoryDrive(backing_, 'A', DriveFolder);
     State.DataDrive = 'A';
     State.DataFileBase = "SALES   ";
     ArmErrorHandler(FallbackOrFail);

@@ -28,9 +28,7 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_pc::ResetPc();
-    disk.AddFolder(Folder);
-    SetFileBacking(&disk);
-    MapDrive('A', Folder, false);
+    test_pc::MapMemoryDrive(disk, 'A', Folder);
   }
   void TearDown() override { test_pc::ResetPc(); }
 

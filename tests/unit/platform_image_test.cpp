@@ -41,9 +41,7 @@ class ImageFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_pc::ResetPc();
-    disk.AddFolder(Folder);
-    SetFileBacking(&disk);
-    MapDrive('A', Folder, false);
+    test_pc::MapMemoryDrive(disk, 'A', Folder);
     SetGraphicsMode();
   }
   void TearDown() override { test_pc::ResetPc(); }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "control/program_state.h"
+#include "platform/file_backing.h"
 #include "platform/pc.h"
 
 namespace test_pc {
@@ -155,6 +156,15 @@ class ProgramTest : public ::testing::Test {
 
   TestHost host;
 };
+
+// Drive `letter` on `folder` of `backing`, a disk held in memory that serves every drive
+// from now on.
+inline void MapMemoryDrive(MemoryBacking& backing, char letter, const std::string& folder,
+                           bool writeProtected = false) {
+  backing.AddFolder(folder);
+  SetFileBacking(&backing);
+  MapDrive(letter, folder, writeProtected);
+}
 
 // ---- Errors ----
 
