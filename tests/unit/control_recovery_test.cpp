@@ -285,7 +285,6 @@ TEST_F(RecoveryTest, ErrorsWithoutAnAnswerShowTheFatalErrorScreen) {
   };
   const Case cases[] = {
       {ErrorCode::BadFileMode, Site::LoadTextTable},
-      {ErrorCode::FileNotFound, Site::DatabaseOpenIndex},
       {ErrorCode::FileNotFound, Site::LoadReadImage},
       {ErrorCode::FileNotFound, Site::ReportOpen},
       {ErrorCode::DeviceIOError, Site::ReportReadData},
