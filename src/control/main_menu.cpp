@@ -42,11 +42,14 @@ constexpr MenuLine CommandList[] = {
   State.LabelModeActive = 0;
   KeyTrapOff(10);
   State.PlotDrawn = 0;
-  State.LiveKeyMask = MainMenuKeys;
-  ShowKeyBar();
-  // An interrupted read leaves its files open.
+  // An interrupted read leaves its files open. They are closed before the key bar arms
+  // the traps: a press remembered meanwhile acts as soon as its trap is on, and its
+  // handler may never come back here (a loaded plot waits at the menu's key wait), so a
+  // later read would find its channel still open.
   Close(1, Site::MenuCloseChannel1);
   Close(2, Site::MenuCloseChannel2);
+  State.LiveKeyMask = MainMenuKeys;
+  ShowKeyBar();
   PrintAtHidden(4, 35, "ORBIPLOT MENU", true);
   PrintAt(6, 35, "'ESC' to exit", true);
   for (const MenuLine& line : CommandList) PrintAt(line.row, line.column, line.text, true);
