@@ -5,6 +5,8 @@ packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libpng-dev zlib1
 # Picture files and printouts: cairo writes the PDF pages, ghostscript renders them back in
 # the tests, groff checks the man page.
 packages+=(libcairo2-dev groff-base ghostscript)
+# The fuzz harnesses: clang with libFuzzer and the sanitizers' runtimes.
+packages+=(clang libclang-rt-14-dev)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -112,7 +112,16 @@ case "$mode" in
     ;;
   short)
     for h in "${harnesses[@]}"; do replay "$h"; done
-    for h in "${harnesses[@]}"; do short "$h"; done
+    # Each run depends only on its own seed and count, so they may share the cores.
+    pids=()
+    for h in "${harnesses[@]}"; do
+      short "$h" &
+      pids+=($!)
+    done
+    failed=0
+    for pid in "${pids[@]}"; do wait "$pid" || failed=$((failed + 1)); done
+    echo "fuzz: $((${#harnesses[@]} - failed)) passed, $failed failed"
+    [ "$failed" -eq 0 ]
     ;;
   long)
     shift
