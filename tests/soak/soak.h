@@ -404,6 +404,8 @@ inline Result Run(std::uint64_t seed, long keys) {
     }
     SetHost(nullptr);
     ArmErrorHandler(nullptr);
+    // No press left over from the run may act while the files are read back.
+    ResetKeyboard();
     ResetFiles();
     MapDrive('A', DriveFolder, false);
     backing.SetSpaceLimit(UINT64_MAX);
