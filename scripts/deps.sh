@@ -7,6 +7,9 @@ packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libpng-dev zlib1
 packages+=(libcairo2-dev groff-base ghostscript)
 # The fuzz harnesses: clang with libFuzzer and the sanitizers' runtimes.
 packages+=(clang libclang-rt-14-dev)
+# The window host (SDL2) and the terminal's sixel images (chafa), both loaded only when
+# used; the window test runs under Xvfb, typed into with xdotool, screenshots by ImageMagick.
+packages+=(libsdl2-dev libchafa-dev libx11-dev xvfb xdotool imagemagick)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

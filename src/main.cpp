@@ -22,6 +22,7 @@
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
 #include "hosts/terminal_host.h"
+#include "hosts/window_host.h"
 #include "platform/pc.h"
 
 namespace fs = std::filesystem;
@@ -175,13 +176,17 @@ int main(int argc, char** argv) {
   BuildPc(setup);
 
   std::unique_ptr<HeadlessHost> headless;
-  std::unique_ptr<TerminalHost> terminal;
+  std::unique_ptr<Host> terminal;  // the terminal or the window: a person's host
   if (setup.options.host == HostKind::Headless) {
     headless = std::make_unique<HeadlessHost>(setup.script, setup.scriptFolder, setup.dumpFolder);
     SetHost(headless.get());
   } else {
     std::string error;
-    terminal = TerminalHost::Open(error);
+    if (setup.options.host == HostKind::Window) {
+      terminal = WindowHost::Open(setup.options.integerScale, error);
+    } else {
+      terminal = TerminalHost::Open(setup.options.pixels.value_or(PixelsMode::Auto), error);
+    }
     if (!terminal) return Refuse(error);
     SetHost(terminal.get());
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,21 @@ bool ParseDrive(const std::string& value, DriveOption& drive, std::string& error
   return true;
 }
 
+bool ParsePixels(const std::string& value, std::optional<PixelsMode>& pixels, std::string& error) {
+  static const std::pair<const char*, PixelsMode> kModes[] = {{"auto", PixelsMode::Auto},
+                                                             {"sixel", PixelsMode::Sixel},
+                                                             {"kitty", PixelsMode::Kitty},
+                                                             {"off", PixelsMode::Off}};
+  for (const auto& [word, mode] : kModes) {
+    if (value == word) {
+      pixels = mode;
+      return true;
+    }
+  }
+  error = "unknown --pixels '" + value + "' (auto, sixel, kitty or off)";
+  return false;
+}
+
 }  // namespace
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -46,16 +62,20 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
         name.resize(equals);
       }
     }
-    if (name == "--help" || name == "-h" || name == "--version") {
+    if (name == "--help" || name == "-h" || name == "--version" || name == "--integer-scale") {
       if (inlineValue) {
         error = "option " + name + " takes no value";
         return result;
       }
-      (name == "--version" ? options.version : options.help) = true;
+      if (name == "--integer-scale") {
+        options.integerScale = true;
+      } else {
+        (name == "--version" ? options.version : options.help) = true;
+      }
       continue;
     }
-    static const char* const kWithValue[] = {"--host",    "--drive", "--program-dir",
-                                             "--printer", "--keys",  "--dump-dir"};
+    static const char* const kWithValue[] = {"--host", "--drive",    "--program-dir", "--printer",
+                                             "--keys", "--dump-dir", "--pixels"};
     bool known = false;
     for (const char* option : kWithValue) known = known || name == option;
     if (!known) {
@@ -83,12 +103,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       } else if (value == "headless") {
         options.host = HostKind::Headless;
       } else if (value == "window") {
-        error = "the window host is not available in this build (use terminal or headless)";
-        return result;
+        options.host = HostKind::Window;
       } else {
-        error = "unknown host '" + value + "' (terminal or headless)";
+        error = "unknown host '" + value + "' (terminal, window or headless)";
         return result;
       }
+    } else if (name == "--pixels") {
+      if (!ParsePixels(value, options.pixels, error)) return result;
     } else if (name == "--drive") {
       DriveOption drive;
       if (!ParseDrive(value, drive, error)) return result;
@@ -106,10 +127,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   if (options.help || options.version) return result;
   if (options.host == HostKind::Headless && !options.keys) {
     error = "the headless host needs a key script (--keys FILE or --keys -)";
-  } else if (options.host == HostKind::Terminal && options.keys) {
+  } else if (options.host != HostKind::Headless && options.keys) {
     error = "--keys is for the headless host (add --host headless)";
-  } else if (options.host == HostKind::Terminal && options.dumpDir) {
+  } else if (options.host != HostKind::Headless && options.dumpDir) {
     error = "--dump-dir is for the headless host (add --host headless)";
+  } else if (options.host != HostKind::Terminal && options.pixels) {
+    error = "--pixels is for the terminal host";
+  } else if (options.host != HostKind::Window && options.integerScale) {
+    error = "--integer-scale is for the window host (add --host window)";
   }
   return result;
 }
@@ -149,7 +174,8 @@ Plots one numeric field of a RECORDA report listing or database on an emulated
 640 x 200 two-colour PC screen, driven by function keys.
 
 Options:
-  --host terminal|headless  who shows the PC (default: terminal)
+  --host terminal|window|headless
+                            who shows the PC (default: terminal)
   --drive X=DIR[,ro]        maps drive X (A-H) onto the folder DIR, ",ro" write-protects
                             it; repeatable. An unmapped drive is the current directory;
                             a folder that does not exist is a drive that is not ready
@@ -160,6 +186,13 @@ Options:
          defaultPrinter + R"()
   --keys FILE|-             the key script of the headless host (required there)
   --dump-dir DIR            where the headless host writes its dumps (default: .)
+  --pixels auto|sixel|kitty|off
+                            terminal host: the graphics screen as real pixels in the
+                            sixel or kitty image protocol, where the terminal answers
+                            that it can show them (auto, the default) or as named;
+                            off keeps braille cells
+  --integer-scale           window host: whole multiples of the picture (each pixel
+                            1 x 2, 2 x 4, ...) instead of the 4:3 monitor's shape
   --help, --version         this text, the version
 
 Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key script;
@@ -168,6 +201,11 @@ Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key scr
 Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
 and printable characters reach the PC. F12 or Ctrl-S toggles Scroll Lock (shown on
 the line below the screen when the terminal has room). Ctrl-C ends the program.
+
+Window host: the 640 x 200 picture in a window of 640 x 480 at start, with the shape
+it had on the PC's 4:3 monitor as the window is resized. The same keys as in the
+terminal; Scroll Lock is the keyboard's own key. The close button or Ctrl-C ends the
+program.
 
 Key scripts (headless host): every character other than '<', '{', tab, CR and LF is
 one key (a blank is the blank key; characters outside ASCII are taken as their PC

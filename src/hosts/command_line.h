@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-enum class HostKind { Terminal, Headless };
+enum class HostKind { Terminal, Headless, Window };
+
+// How the terminal host shows the graphics screen: as the terminal's own pixels when it
+// answers that it can (auto), in a given image protocol, or always as braille cells.
+enum class PixelsMode { Auto, Sixel, Kitty, Off };
 
 struct DriveOption {
   char letter = 'A';  // A-H
@@ -21,6 +25,8 @@ struct CommandLine {
   std::optional<std::string> printer;
   std::optional<std::string> keys;  // a file, or "-" for standard input
   std::optional<std::string> dumpDir;
+  std::optional<PixelsMode> pixels;  // the terminal host's --pixels
+  bool integerScale = false;  // the window host shows whole multiples of the picture
   bool help = false;
   bool version = false;
 };

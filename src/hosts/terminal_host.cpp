@@ -6,11 +6,13 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +22,9 @@
 
 #include "hosts/braille.h"
 #include "hosts/cp437.h"
+#include "hosts/picture_view.h"
 #include "hosts/terminal_keys.h"
+#include "hosts/terminal_pixels.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -71,13 +75,17 @@ void OnFatalSignal(int signal) {
   raise(signal);
 }
 
-void AppendRestore(const char* capability) {
-  const char* text = tigetstr(capability);
-  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+void AppendRestoreText(const char* text) {
   const std::size_t length = std::strlen(text);
   if (gRestoreLength + length >= sizeof gRestoreText) return;
   std::memcpy(gRestoreText + gRestoreLength, text, length);
   gRestoreLength += length;
+}
+
+void AppendRestore(const char* capability) {
+  const char* text = tigetstr(capability);
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  AppendRestoreText(text);
 }
 
 long long NowMs() {
@@ -107,10 +115,35 @@ struct TerminalHost::Impl {
   const char* resetShape = nullptr;
   long long lastPump = 0;
 
+  // The graphics screen in the terminal's own pixels, as one image over the cells.
+  PixelProtocol pixels = PixelProtocol::None;
+  SixelEncoder sixel;
+  int cellWidth = 0;  // pixels of a cell; 0 when the terminal did not tell
+  int cellHeight = 0;
+  bool imageShown = false;  // an image stands over the cells
+  bool imageStale = true;   // it is to be drawn again, changed or not
+  ScreenImage imagePicture{};  // the display memory it shows
+  long long lastImage = 0;
+
   static constexpr int kPumpIntervalMs = 15;
+  // While the program draws, the image follows at this pace; when it waits, at once.
+  static constexpr int kImageIntervalMs = 100;
+  // How long the terminal may take to answer its questions at start.
+  static constexpr int kAnswerWaitMs = 2000;
+  static constexpr int kImageId = 2910;
   static constexpr char32_t kNothing = 0xFFFFFFFF;
 
-  void Present();
+  bool PixelsShown(const ConsoleState& console) const {
+    return pixels != PixelProtocol::None && console.mode == ScreenMode::Graphics && !tooSmall;
+  }
+  void DetectPixels(PixelsMode mode);
+  TerminalAnswers AskTerminal(bool kitty);
+  void ReadCellSize();
+  void PresentImage(bool idle);
+  void RemoveImage();
+  static void WriteOut(const std::string& text);
+
+  void Present(bool idle = true);
   void PresentTooSmall(int height, int width);
   void PresentStatus(int height);
   void PlaceCursor();
@@ -135,17 +168,20 @@ void PutCell(int y, int x, char32_t c, attr_t attributes = A_NORMAL) {
 }  // namespace
 
 char32_t TerminalHost::Impl::CellCharacter(const ConsoleState& console, int row, int column) const {
+  // Under an image every cell is blank, so that no text is written over it.
+  if (PixelsShown(console)) return U' ';
   const int code = console.cells[static_cast<std::size_t>((row - 1) * TextColumns + column - 1)];
   if (console.mode == ScreenMode::Text || (code != 0 && code != ' ')) return Cp437ToUnicode(code);
   const char32_t dots = BrailleCell(console.display, row, column);
   return dots == 0x2800 ? U' ' : dots;
 }
 
-void TerminalHost::Impl::Present() {
+void TerminalHost::Impl::Present(bool idle) {
   int height = 0;
   int width = 0;
   getmaxyx(stdscr, height, width);
   if (height < TextRows || width < TextColumns) {
+    if (imageShown) RemoveImage();
     PresentTooSmall(height, width);
     return;
   }
@@ -159,8 +195,11 @@ void TerminalHost::Impl::Present() {
     statusShown.clear();
     shownVersion = ~std::uint64_t{0};
     redrawAll = false;
+    imageStale = true;
   }
   const ConsoleState& console = Console();
+  const bool image = PixelsShown(console);
+  if (!image && imageShown) RemoveImage();
   if (console.version != shownVersion) {
     for (int row = 1; row <= TextRows; ++row) {
       for (int column = 1; column <= TextColumns; ++column) {
@@ -177,6 +216,93 @@ void TerminalHost::Impl::Present() {
   PresentStatus(height);
   PlaceCursor();
   doupdate();
+  if (image) PresentImage(idle);
+}
+
+void TerminalHost::Impl::PresentImage(bool idle) {
+  const ConsoleState& console = Console();
+  if (imageShown && !imageStale && console.display == imagePicture) return;
+  const long long now = NowMs();
+  if (!idle && now - lastImage < kImageIntervalMs) return;
+  const PixelArea area = CellArea(cellWidth, cellHeight);
+  const std::vector<std::uint8_t> grey = ScaleGrey(ShownPicture(console), area.width, area.height);
+  // Drawn from the top left cell, the cursor put back where curses left it.
+  std::string out = "\x1b" "7" "\x1b[1;1H";
+  if (pixels == PixelProtocol::Sixel) {
+    // The cursor stays beside the image's last row, so that a 25-row terminal does not
+    // scroll.
+    out += "\x1b[?8452h" + sixel.Encode(grey, area.width, area.height) + "\x1b[?8452l";
+  } else {
+    out += KittyImage(grey, area.width, area.height, kImageId);
+  }
+  out += "\x1b" "8";
+  WriteOut(out);
+  imagePicture = console.display;
+  imageShown = true;
+  imageStale = false;
+  lastImage = now;
+}
+
+// The cells show text again: the image goes, and the whole screen is written anew.
+void TerminalHost::Impl::RemoveImage() {
+  if (pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(kImageId));
+  clearok(curscr, TRUE);
+  imageShown = false;
+}
+
+void TerminalHost::Impl::WriteOut(const std::string& text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalHost::Impl::ReadCellSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+  if (size.ws_col == 0 || size.ws_row == 0 || size.ws_xpixel == 0 || size.ws_ypixel == 0) return;
+  cellWidth = size.ws_xpixel / size.ws_col;
+  cellHeight = size.ws_ypixel / size.ws_row;
+}
+
+// Asks the terminal what it can show and waits for its answers; the device attributes come
+// last. Keys typed meanwhile go back to curses, to be read as if typed now.
+TerminalAnswers TerminalHost::Impl::AskTerminal(bool kitty) {
+  WriteOut(TerminalQueries(kitty));
+  AnswerReader reader;
+  const long long deadline = NowMs() + kAnswerWaitMs;
+  while (!reader.Answers().attributes) {
+    const long long left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd wait = {STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char bytes[256];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count <= 0) break;
+    reader.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+  }
+  const std::string typed = reader.TakeOther();
+  for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
+  return reader.Answers();
+}
+
+void TerminalHost::Impl::DetectPixels(PixelsMode mode) {
+  if (mode == PixelsMode::Off) return;
+  ReadCellSize();
+  TerminalAnswers answers;
+  // Asked always for auto, else only for a cell size the terminal did not give.
+  if (mode == PixelsMode::Auto || cellWidth == 0) {
+    answers = AskTerminal(mode == PixelsMode::Auto);
+    if (answers.cellWidth > 0) {
+      cellWidth = answers.cellWidth;
+      cellHeight = answers.cellHeight;
+    }
+  }
+  pixels = ChoosePixels(mode, answers);
+  std::string error;
+  if (pixels == PixelProtocol::Sixel && !sixel.Open(error)) pixels = PixelProtocol::None;
+  if (pixels == PixelProtocol::Kitty) AppendRestoreText(KittyDelete(kImageId).c_str());
 }
 
 void TerminalHost::Impl::PresentTooSmall(int height, int width) {
@@ -267,6 +393,7 @@ bool TerminalHost::Impl::DrainInput() {
         redrawAll = true;
         tooSmall = false;
         clearok(curscr, TRUE);
+        ReadCellSize();
         break;
       case TerminalKeyAction::None:
         break;
@@ -277,6 +404,7 @@ bool TerminalHost::Impl::DrainInput() {
 
 void TerminalHost::Impl::Restore() {
   if (!screen) return;
+  if (imageShown && pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(kImageId));
   if (resetShape) {
     std::fflush(stdout);
     putp(resetShape);
@@ -304,7 +432,7 @@ void TerminalHost::Impl::RestoreSignals() {
   }
 }
 
-std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
+std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the terminal host needs a terminal (use --host headless with a key script)";
     return nullptr;
@@ -354,6 +482,14 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
     AppendRestore(capability);
   }
   impl->shown.assign(static_cast<std::size_t>(TextRows * TextColumns), Impl::kNothing);
+  impl->DetectPixels(pixels);
+  if (pixels == PixelsMode::Sixel && impl->pixels != PixelProtocol::Sixel) {
+    std::string reason;
+    impl->sixel.Open(reason);
+    impl->Restore();
+    error = "--pixels sixel: " + reason;
+    return nullptr;
+  }
   impl->Present();
   return std::unique_ptr<TerminalHost>(new TerminalHost(std::move(impl)));
 }
@@ -372,7 +508,7 @@ void TerminalHost::Pump() {
   if (now - impl_->lastPump < Impl::kPumpIntervalMs) return;
   impl_->lastPump = now;
   impl_->DrainInput();
-  impl_->Present();
+  impl_->Present(/*idle=*/false);
 }
 
 void TerminalHost::WaitEvent(int timeoutMs) {

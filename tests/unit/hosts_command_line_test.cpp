@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/command_line.h"
@@ -42,6 +43,25 @@ TEST(CommandLineTest, EveryOptionWithSeparateAndJoinedValues) {
   EXPECT_EQ(o.dumpDir, "dumps");
 }
 
+TEST(CommandLineTest, TheWindowAndTheTerminalsPixels) {
+  const CommandLineResult window = ParseCommandLine({"--host=window", "--integer-scale"});
+  ASSERT_EQ(window.error, "");
+  EXPECT_EQ(window.options.host, HostKind::Window);
+  EXPECT_TRUE(window.options.integerScale);
+  EXPECT_FALSE(ParseCommandLine({"--host", "window"}).options.integerScale);
+  EXPECT_FALSE(ParseCommandLine({}).options.pixels);
+  const std::pair<const char*, PixelsMode> modes[] = {{"auto", PixelsMode::Auto},
+                                                      {"sixel", PixelsMode::Sixel},
+                                                      {"kitty", PixelsMode::Kitty},
+                                                      {"off", PixelsMode::Off}};
+  for (const auto& [word, mode] : modes) {
+    const CommandLineResult r = ParseCommandLine({"--pixels", word});
+    ASSERT_EQ(r.error, "") << word;
+    EXPECT_EQ(r.options.pixels, mode) << word;
+    EXPECT_EQ(ParseCommandLine({std::string("--pixels=") + word}).options.pixels, mode) << word;
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersionWinOverMissingScripts) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
   EXPECT_TRUE(ParseCommandLine({"-h"}).options.help);
@@ -57,8 +77,15 @@ struct Refused {
 
 TEST(CommandLineTest, BadCommandLinesAreRefusedWithTheReason) {
   const std::vector<Refused> cases = {
-      {{"--host", "window"}, "window host is not available"},
       {{"--host", "sdl"}, "unknown host 'sdl'"},
+      {{"--host", "window", "--keys", "k"}, "--keys is for the headless host"},
+      {{"--host", "window", "--dump-dir", "d"}, "--dump-dir is for the headless host"},
+      {{"--host", "window", "--pixels", "off"}, "--pixels is for the terminal host"},
+      {{"--host", "headless", "--keys", "k", "--pixels", "off"}, "--pixels is for the terminal"},
+      {{"--pixels", "sixels"}, "unknown --pixels 'sixels'"},
+      {{"--pixels"}, "--pixels needs a value"},
+      {{"--integer-scale"}, "--integer-scale is for the window host"},
+      {{"--host", "window", "--integer-scale=2"}, "takes no value"},
       {{"--host"}, "--host needs a value"},
       {{"--host="}, "--host needs a value"},
       {{"--host", "headless"}, "needs a key script"},

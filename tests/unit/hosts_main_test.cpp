@@ -65,7 +65,8 @@ class MainTest : public testing::Test {
 TEST_F(MainTest, HelpAndVersion) {
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* words : {"--host terminal|headless", "--drive X=DIR[,ro]", "--program-dir",
+  for (const char* words : {"--host terminal|window|headless", "--pixels auto|sixel|kitty|off",
+                            "--integer-scale", "--drive X=DIR[,ro]", "--program-dir",
                             "--printer FILE", "--keys FILE|-", "--dump-dir", "{busy N ITEMS}",
                             "{copy FROM TO}", "NAME.json", "data/orbiplot/printer.prn"}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
@@ -79,7 +80,8 @@ TEST_F(MainTest, RefusalsAreOneLineOnStandardErrorWithStatusTwo) {
   std::ofstream(work_ / "bad.keys") << "a<Enter>\n  {dump x}<Entr>";
   fs::create_directories(work_ / "folder.keys");
   const std::pair<std::string, std::string> cases[] = {
-      {"--host window", "window host"},
+      {"--host windows", "unknown host 'windows'"},
+      {"--host window --integer-scale --pixels off", "--pixels is for the terminal host"},
       {"--frobnicate", "unknown option '--frobnicate'"},
       {"--host headless", "needs a key script"},
       {Headless("missing.keys"), "cannot read the key script missing.keys"},

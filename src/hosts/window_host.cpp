@@ -1,0 +1,295 @@
+#include "hosts/window_host.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hosts/picture_view.h"
+#include "hosts/sdl_api.h"
+#include "hosts/window_keys.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// The adapter's colours: light grey text, white graphics, on black.
+constexpr std::uint32_t kTextColour = 0xAAAAAA;
+constexpr std::uint32_t kGraphicsColour = 0xFFFFFF;
+constexpr std::uint32_t kBackground = 0x000000;
+
+constexpr const char* kNoDisplay =
+    "cannot open a window: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+constexpr const char* kTitle = "ORBIPLOT";
+constexpr const char* kTitleScrollLock = "ORBIPLOT - Scroll Lock";
+
+// The bell: a short square wave.
+constexpr int kBellRate = 22050;
+constexpr int kBellHertz = 880;
+constexpr int kBellSamples = kBellRate / 5;
+constexpr std::int16_t kBellLevel = 4000;
+
+// SIGINT, SIGTERM or SIGHUP received: the run ends at the next look at the window.
+volatile sig_atomic_t gEndSignal = 0;
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction gOldEnd[std::size(kEndSignals)];
+
+void OnEndSignal(int signal) {
+  if (gEndSignal != 0) _exit(128 + signal);  // the program did not come round to ending
+  gEndSignal = signal;
+}
+
+// SDL falls back on drivers that show nobody anything when there is no display; only one
+// asked for by name (SDL_VIDEODRIVER) is taken then.
+bool OnADisplay(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && name == asked;
+}
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+struct WindowHost::Impl {
+  const SdlApi* sdl = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Surface* frame = nullptr;  // the window's picture, drawn here and copied to it
+  bool integerScale = false;
+  std::uint64_t shownVersion = 0;
+  bool stale = true;  // the window was resized or uncovered: draw it all again
+  bool scrollLockShown = false;
+  long long lastPump = 0;
+  SDL_AudioDeviceID audio = 0;
+  bool audioTried = false;
+
+  static constexpr int kPumpIntervalMs = 15;
+
+  void Present();
+  bool Drain();
+  bool Handle(const SDL_Event& event);
+  void ShowScrollLock();
+  void CheckEndSignal() const;
+  bool ScrollLockState() const { return (sdl->SDL_GetModState() & KMOD_SCROLL) != 0; }
+  void Close();
+};
+
+void WindowHost::Impl::Present() {
+  ShowScrollLock();
+  const ConsoleState& console = Console();
+  if (!stale && console.version == shownVersion) return;
+  SDL_Surface* surface = sdl->SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  if (frame == nullptr || frame->w != surface->w || frame->h != surface->h) {
+    if (frame != nullptr) sdl->SDL_FreeSurface(frame);
+    frame = sdl->SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                SDL_PIXELFORMAT_XRGB8888);
+    if (frame == nullptr) return;
+  }
+  const std::uint32_t lit = console.mode == ScreenMode::Graphics ? kGraphicsColour : kTextColour;
+  ScalePicture(ShownPicture(console), FitPicture(frame->w, frame->h, integerScale),
+               static_cast<std::uint32_t*>(frame->pixels), frame->w, frame->h, frame->pitch / 4,
+               lit, kBackground);
+  sdl->SDL_UpperBlit(frame, nullptr, surface, nullptr);
+  sdl->SDL_UpdateWindowSurface(window);
+  shownVersion = console.version;
+  stale = false;
+}
+
+void WindowHost::Impl::ShowScrollLock() {
+  const bool on = ScrollLockState();
+  if (on == scrollLockShown) return;
+  scrollLockShown = on;
+  sdl->SDL_SetWindowTitle(window, on ? kTitleScrollLock : kTitle);
+}
+
+// Takes every waiting event; true when a key reached the PC.
+bool WindowHost::Impl::Drain() {
+  bool delivered = false;
+  SDL_Event event;
+  while (sdl->SDL_PollEvent(&event)) delivered = Handle(event) || delivered;
+  return delivered;
+}
+
+bool WindowHost::Impl::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{EndStatus()};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{EndStatus()};
+      stale = true;
+      return false;
+    case SDL_KEYDOWN: {
+      const WindowKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
+      if (key.action == WindowKeyAction::Quit) throw ProgramEnd{EndStatus()};
+      if (key.action != WindowKeyAction::Key) return false;
+      PressKey(key.key);
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      const std::vector<std::string> keys = MapWindowText(event.text.text);
+      for (const std::string& key : keys) PressKey(key);
+      return !keys.empty();
+    }
+    default:
+      return false;
+  }
+}
+
+void WindowHost::Impl::CheckEndSignal() const {
+  if (gEndSignal == 0) return;
+  const int signal = gEndSignal;
+  throw ProgramEnd{signal == SIGINT ? EndStatus() : 128 + signal};
+}
+
+void WindowHost::Impl::Close() {
+  if (audio != 0) sdl->SDL_CloseAudioDevice(audio);
+  audio = 0;
+  if (frame != nullptr) sdl->SDL_FreeSurface(frame);
+  frame = nullptr;
+  if (window != nullptr) sdl->SDL_DestroyWindow(window);
+  window = nullptr;
+  sdl->SDL_Quit();
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &gOldEnd[i], nullptr);
+  }
+  gEndSignal = 0;
+}
+
+std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& error) {
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    error = kNoDisplay;
+    return nullptr;
+  }
+  const SdlApi* sdl = LoadSdl(error);
+  if (sdl == nullptr) return nullptr;
+  // The host ends the run on these signals itself, as the terminal host does; the screen
+  // saver may come on while the program waits.
+  sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The picture is drawn pixel by pixel into the window's own memory: no graphics driver
+  // (nor its threads) is needed for that.
+  sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + sdl->SDL_GetError();
+    sdl->SDL_Quit();
+    return nullptr;
+  }
+  if (!OnADisplay(sdl->SDL_GetCurrentVideoDriver())) {
+    error = "cannot open a window: the display cannot be reached";
+    sdl->SDL_Quit();
+    return nullptr;
+  }
+  const int width = ScreenWidth;
+  const int height = integerScale ? 2 * ScreenHeight : ScreenWidth * 3 / 4;
+  SDL_Window* window = sdl->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED,
+                                             SDL_WINDOWPOS_UNDEFINED, width, height,
+                                             SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) {
+    error = std::string("cannot open a window: ") + sdl->SDL_GetError();
+    sdl->SDL_Quit();
+    return nullptr;
+  }
+  if (integerScale) {
+    sdl->SDL_SetWindowMinimumSize(window, width, height);
+  } else {
+    sdl->SDL_SetWindowMinimumSize(window, width / 4, height / 4);
+  }
+  sdl->SDL_StartTextInput();
+
+  gEndSignal = 0;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndSignal;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &action, &gOldEnd[i]);
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->sdl = sdl;
+  impl->window = window;
+  impl->integerScale = integerScale;
+  impl->Present();
+  return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
+}
+
+WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+WindowHost::~WindowHost() {
+  impl_->Close();
+}
+
+void WindowHost::Pump() {
+  impl_->CheckEndSignal();
+  // Check points come thick and fast while the program works: look at the window only
+  // every few milliseconds.
+  const long long now = NowMs();
+  if (now - impl_->lastPump < Impl::kPumpIntervalMs) return;
+  impl_->lastPump = now;
+  impl_->Drain();
+  impl_->Present();
+}
+
+void WindowHost::WaitEvent(int timeoutMs) {
+  impl_->CheckEndSignal();
+  impl_->Present();
+  if (!impl_->Drain()) {
+    SDL_Event event;
+    if (impl_->sdl->SDL_WaitEventTimeout(&event, timeoutMs < 0 ? -1 : timeoutMs)) {
+      impl_->Handle(event);
+      impl_->Drain();
+    }
+  }
+  impl_->CheckEndSignal();
+  impl_->Present();
+  impl_->lastPump = NowMs();
+}
+
+bool WindowHost::ScrollLock() {
+  return impl_->ScrollLockState();
+}
+
+void WindowHost::Bell() {
+  Impl& impl = *impl_;
+  const SdlApi& sdl = *impl.sdl;
+  if (!impl.audioTried) {
+    // Sound is opened at the first bell only: most runs never ring one.
+    impl.audioTried = true;
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kBellRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      impl.audio = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (impl.audio != 0) sdl.SDL_PauseAudioDevice(impl.audio, 0);
+    }
+  }
+  if (impl.audio != 0) {
+    // A bell still sounding is not lengthened by the next one.
+    if (sdl.SDL_GetQueuedAudioSize(impl.audio) > 0) return;
+    std::vector<std::int16_t> wave(kBellSamples);
+    const int halfPeriod = kBellRate / (2 * kBellHertz);
+    for (int i = 0; i < kBellSamples; ++i) {
+      wave[static_cast<std::size_t>(i)] = (i / halfPeriod) % 2 == 0 ? kBellLevel : -kBellLevel;
+    }
+    sdl.SDL_QueueAudio(impl.audio, wave.data(),
+                       static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
+    return;
+  }
+  if (sdl.SDL_FlashWindow != nullptr) sdl.SDL_FlashWindow(impl.window, SDL_FLASH_BRIEFLY);
+}

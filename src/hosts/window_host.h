@@ -1,0 +1,28 @@
+// The host for a desktop: the PC's 640 x 200 picture in a window (SDL2), shaped as on the
+// PC's 4:3 monitor or in whole multiples, with the real keyboard and its Scroll Lock.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+class WindowHost : public Host {
+ public:
+  // Opens the window; nullptr, with the reason, when there is no library or no display.
+  static std::unique_ptr<WindowHost> Open(bool integerScale, std::string& error);
+  ~WindowHost() override;  // closes the window
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void Pump() override;
+  void WaitEvent(int timeoutMs) override;
+  bool ScrollLock() override;
+  void Bell() override;
+
+  struct Impl;
+
+ private:
+  explicit WindowHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,27 @@
+# The window host run for real under Xvfb, and the tests of the window's and the
+# terminal's pictures. Read at the end of the top directory, once the unit tests exist.
+find_package(PNG REQUIRED)
+pkg_check_modules(X11 REQUIRED x11)
+
+# Compares screenshots of the window with headless dumps; closes the window as its close
+# button does.
+add_executable(pixels_check ${CMAKE_CURRENT_LIST_DIR}/pixels_check.cpp)
+target_include_directories(pixels_check PRIVATE ${X11_INCLUDE_DIRS})
+target_link_libraries(pixels_check PRIVATE PNG::PNG ${X11_LINK_LIBRARIES})
+add_dependencies(pixels_check orbiplot)
+
+add_test(NAME window_xvfb
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:orbiplot>
+  $<TARGET_FILE:pixels_check> ${CMAKE_SOURCE_DIR}/examples)
+# The bus library that SDL opens keeps a read buffer to the end (not the program's).
+set_tests_properties(window_xvfb PROPERTIES SKIP_RETURN_CODE 77
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+
+if(TARGET hosts_window_test)
+  target_include_directories(hosts_window_test PRIVATE ${SDL2_INCLUDE_DIRS})
+endif()
+# The terminal's images are decoded back: kitty's are PNG files.
+if(TARGET hosts_pixels_test)
+  target_link_libraries(hosts_pixels_test PRIVATE PNG::PNG)
+  add_dependencies(hosts_pixels_test orbiplot)
+endif()
