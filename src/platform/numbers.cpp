@@ -2,9 +2,13 @@
 // digits, text to number, whole-number rounding.
 #include "platform/numbers.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -12,19 +16,86 @@ namespace {
 
 constexpr float LargestNumber = std::numeric_limits<float>::max();  // shows as 3.402823E+38
 
-// The exact decimal digits of |x| (a finite, non-zero float) and the power of ten of the
-// first one: |x| = 0.d1d2d3... x 10^(pointPosition). A float's exact value never has more
-// than 112 significant digits, so 120 digits after the first are exact and end in zeros.
-void ExactDigits(float x, std::string& digits, int& firstDigitExponent) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%.120e", std::fabs(static_cast<double>(x)));
-  std::string_view view(text);
-  const auto e = view.find('e');
-  digits.clear();
-  for (char c : view.substr(0, e)) {
-    if (c >= '0' && c <= '9') digits += c;
+// A whole number held exactly in 32-bit limbs, the lowest first. The largest it has to hold
+// is 2^24 x 5^149 (370 bits), the exact expansion of the smallest floats.
+class WideNumber {
+ public:
+  explicit WideNumber(std::uint32_t value) : limbs_{value} {}
+
+  void Multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs_[size_++] = static_cast<std::uint32_t>(carry);
   }
-  firstDigitExponent = std::stoi(std::string(view.substr(e + 1)));
+
+  // Divides by the divisor in place; the remainder.
+  std::uint32_t Divide(std::uint32_t divisor) {
+    std::uint64_t rest = 0;
+    for (int i = size_ - 1; i >= 0; --i) {
+      const std::uint64_t part = (rest << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(part / divisor);
+      rest = part % divisor;
+    }
+    while (size_ > 1 && limbs_[size_ - 1] == 0) --size_;
+    return static_cast<std::uint32_t>(rest);
+  }
+
+  bool IsZero() const { return size_ == 1 && limbs_[0] == 0; }
+
+ private:
+  std::array<std::uint32_t, 13> limbs_{};
+  int size_ = 1;
+};
+
+// The exact decimal digits of |x| (a finite, non-zero float), without trailing zeros, and
+// the power of ten the first one stands for. |x| is a whole number m times 2^k; for k < 0
+// that is m x 5^-k x 10^k, so the digits are those of a whole number either way.
+void ExactDigits(float x, std::string& digits, int& firstDigitExponent) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+  const int biasedExponent = static_cast<int>(bits >> 23);
+  std::uint32_t mantissa = bits & 0x7FFFFFu;
+  int twos = -149;  // subnormal: m x 2^-149
+  if (biasedExponent != 0) {
+    mantissa |= 0x800000u;
+    twos = biasedExponent - 150;
+  }
+  while ((mantissa & 1u) == 0) {
+    mantissa >>= 1;
+    ++twos;
+  }
+  WideNumber whole(mantissa);
+  int tens = 0;
+  for (; twos > 0; twos -= std::min(twos, 31)) whole.Multiply(1u << std::min(twos, 31));
+  if (twos < 0) {
+    tens = twos;
+    constexpr std::uint32_t FivePowers[] = {1,       5,        25,        125,       625,
+                                            3125,    15625,    78125,     390625,    1953125,
+                                            9765625, 48828125, 244140625, 1220703125};
+    for (int fives = -twos; fives > 0; fives -= std::min(fives, 13)) {
+      whole.Multiply(FivePowers[std::min(fives, 13)]);
+    }
+  }
+
+  // Nine digits at a time from the lowest end; at most 13 groups (112 digits).
+  std::array<std::uint32_t, 13> groups{};
+  int count = 0;
+  do {
+    groups[static_cast<std::size_t>(count++)] = whole.Divide(1000000000u);
+  } while (!whole.IsZero());
+  char text[13 * 9];
+  char* end = std::to_chars(text, text + 9, groups[static_cast<std::size_t>(count - 1)]).ptr;
+  for (int g = count - 2; g >= 0; --g) {
+    std::uint32_t group = groups[static_cast<std::size_t>(g)];
+    for (int d = 8; d >= 0; --d, group /= 10) end[d] = static_cast<char>('0' + group % 10);
+    end += 9;
+  }
+  firstDigitExponent = tens + static_cast<int>(end - text) - 1;
+  while (end[-1] == '0') --end;
+  digits.assign(text, end);
 }
 
 }  // namespace
@@ -38,6 +109,7 @@ std::string NumberForm(float x) {
   std::string exact;
   int leadExponent = 0;  // the first digit stands for 10^leadExponent
   ExactDigits(x, exact, leadExponent);
+  if (exact.size() < 8) exact.resize(8, '0');
 
   // Seven significant digits, the eighth deciding: halves go away from zero.
   std::string digits = exact.substr(0, 7);
@@ -69,10 +141,11 @@ std::string NumberForm(float x) {
   }
   out += digits[0];
   if (n > 1) out += "." + digits.substr(1);
-  const int shown = n + e - 1;
-  char exponent[16];
-  std::snprintf(exponent, sizeof exponent, "E%c%02d", shown < 0 ? '-' : '+', std::abs(shown));
-  return out + exponent;
+  const int shown = std::abs(n + e - 1);  // at most 45
+  out += n + e - 1 < 0 ? "E-" : "E+";
+  out += static_cast<char>('0' + shown / 10);
+  out += static_cast<char>('0' + shown % 10);
+  return out;
 }
 
 float TextToNumber(std::string_view text) {

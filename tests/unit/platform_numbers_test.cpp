@@ -2,8 +2,10 @@
 // division.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/errors.h"
@@ -66,6 +68,29 @@ TEST(NumberForm, HalvesRoundAwayFromZeroFromTheExactValue) {
   };
   for (const FormCase& c : cases) {
     EXPECT_EQ(NumberForm(c.value), c.shown) << "value " << c.value;
+  }
+}
+
+// Floats whose exact value lies a hair below a half of the seventh digit (the eighth digit
+// a 4 followed by a row of 9s) stay down, though any shorter rounding on the way would
+// turn them into a half; exact halves go up where halves-to-even would stay.
+TEST(NumberForm, OnlyTheExactValueDecidesNearAHalf) {
+  struct BitsCase {
+    std::uint32_t bits;
+    const char* shown;
+  };
+  const BitsCase cases[] = {
+      {0x3F5DE56Cu, " .8667819"},      // .86678194999694824...
+      {0x3BBFE46Au, " 5.856086E-03"},  // .0058560864999890327...
+      {0x3AEE6541u, " 1.818813E-03"},  // .0018188134999945759...
+      {0x563586EFu, " 4.989778E+13"},  // 49897784999936
+      {0x3A000000u, " 4.882813E-04"},  // 2^-11 = .00048828125 exactly
+      {0x00000001u, " 1.401298E-45"},  // 2^-149, whose exact value has 105 digits
+  };
+  for (const BitsCase& c : cases) {
+    const float value = std::bit_cast<float>(c.bits);
+    EXPECT_EQ(NumberForm(value), c.shown) << std::hex << c.bits;
+    EXPECT_EQ(NumberForm(-value), std::string("-") + (c.shown + 1)) << std::hex << c.bits;
   }
 }
 
