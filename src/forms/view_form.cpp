@@ -175,6 +175,10 @@ void ViewMenu() {
   SetTextMode();
   KeyTrapOff(10);
   State.LiveKeyMask = ViewFormMask;
+  // The form's keys are armed before the view file is read: a press remembered from the
+  // screen before (F1 pressed on the plot screen, say) must not run that screen's command
+  // in the middle of the read, with the view file still open.
+  ArmKeys();
   State.FieldCount = ViewFieldCount;
   std::vector<FormField> fields = ViewFormFields();
   LoadViewFile(fields);
