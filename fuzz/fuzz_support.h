@@ -62,8 +62,10 @@ inline const std::string& ExampleFile(const std::string& name) {
   return it->second;
 }
 
-// The longest stretch of check points between two key waits that any input may cause: a
-// read of the longest files the readers accept and a full plot take far fewer.
+// The longest stretch of check points between two key waits that an input may cause. A
+// check point comes with every line or record read and every line drawn, so an input of a
+// few thousand lines, read whole and plotted, stays far below it; only a loop that never
+// waits for a key reaches it.
 inline constexpr long MaxCheckPoints = 2'000'000;
 
 // Prints the screen at each key wait and at the end (ORBI_FUZZ_SHOW=1 when a harness

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t MaxInput = 4096;  // well inside a pipe's buffer
 int WriteEnd = -1;
+int ReadEnd = -1;
 
 // One curses screen for the whole run, reading a pipe and writing nowhere.
 void OpenTerminal() {
@@ -22,6 +23,7 @@ void OpenTerminal() {
   if (pipe(ends) != 0) fuzz::Fault("no pipe");
   fcntl(ends[0], F_SETFL, O_NONBLOCK);
   WriteEnd = ends[1];
+  ReadEnd = ends[0];
   FILE* in = fdopen(ends[0], "r");
   FILE* out = std::fopen("/dev/null", "w");
   if (newterm("xterm-256color", out, in) == nullptr && newterm("xterm", out, in) == nullptr) {
@@ -78,6 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (char c : key) std::fprintf(stderr, " %d", static_cast<unsigned char>(c));
       std::fprintf(stderr, "\n");
     }
+  }
+  // What curses left unread (it gives up on a byte that is no character, and the rest of
+  // the input with it) is thrown away, so that no input reaches into the next.
+  flushinp();
+  for (char rest[4096]; read(ReadEnd, rest, sizeof rest) > 0;) {
   }
   static MemoryBacking backing;
   static KeyHost host;
