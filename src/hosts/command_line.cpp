@@ -33,9 +33,9 @@ bool ParseDrive(const std::string& value, DriveOption& drive, std::string& error
 
 bool ParsePixels(const std::string& value, std::optional<PixelsMode>& pixels, std::string& error) {
   static const std::pair<const char*, PixelsMode> kModes[] = {{"auto", PixelsMode::Auto},
-                                                             {"sixel", PixelsMode::Sixel},
-                                                             {"kitty", PixelsMode::Kitty},
-                                                             {"off", PixelsMode::Off}};
+                                                              {"sixel", PixelsMode::Sixel},
+                                                              {"kitty", PixelsMode::Kitty},
+                                                              {"off", PixelsMode::Off}};
   for (const auto& [word, mode] : kModes) {
     if (value == word) {
       pixels = mode;

@@ -101,7 +101,8 @@ void ScalePicture(const std::vector<std::uint8_t>& picture, const ViewRect& view
 
 std::vector<std::uint8_t> ScaleGrey(const std::vector<std::uint8_t>& picture, int width,
                                     int height) {
-  std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) *
+                                 static_cast<std::size_t>(height));
   Scale<std::uint8_t>(picture, ViewRect{0, 0, width, height}, grey.data(), width, height, width,
                       255, 0);
   return grey;

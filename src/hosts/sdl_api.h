@@ -8,31 +8,31 @@
 
 #include <string>
 
-#define ORBI_SDL_FUNCTIONS(X)      \
-  X(SDL_Init)                      \
-  X(SDL_InitSubSystem)             \
-  X(SDL_Quit)                      \
-  X(SDL_GetError)                  \
-  X(SDL_SetHint)                   \
-  X(SDL_GetVersion)                \
-  X(SDL_GetCurrentVideoDriver)     \
-  X(SDL_CreateWindow)              \
-  X(SDL_DestroyWindow)             \
-  X(SDL_SetWindowTitle)            \
-  X(SDL_SetWindowMinimumSize)      \
-  X(SDL_GetWindowSurface)          \
-  X(SDL_UpdateWindowSurface)       \
+#define ORBI_SDL_FUNCTIONS(X)       \
+  X(SDL_Init)                       \
+  X(SDL_InitSubSystem)              \
+  X(SDL_Quit)                       \
+  X(SDL_GetError)                   \
+  X(SDL_SetHint)                    \
+  X(SDL_GetVersion)                 \
+  X(SDL_GetCurrentVideoDriver)      \
+  X(SDL_CreateWindow)               \
+  X(SDL_DestroyWindow)              \
+  X(SDL_SetWindowTitle)             \
+  X(SDL_SetWindowMinimumSize)       \
+  X(SDL_GetWindowSurface)           \
+  X(SDL_UpdateWindowSurface)        \
   X(SDL_CreateRGBSurfaceWithFormat) \
-  X(SDL_FreeSurface)               \
-  X(SDL_UpperBlit)                 \
-  X(SDL_PollEvent)                 \
-  X(SDL_WaitEventTimeout)          \
-  X(SDL_GetModState)               \
-  X(SDL_StartTextInput)            \
-  X(SDL_OpenAudioDevice)           \
-  X(SDL_CloseAudioDevice)          \
-  X(SDL_PauseAudioDevice)          \
-  X(SDL_QueueAudio)                \
+  X(SDL_FreeSurface)                \
+  X(SDL_UpperBlit)                  \
+  X(SDL_PollEvent)                  \
+  X(SDL_WaitEventTimeout)           \
+  X(SDL_GetModState)                \
+  X(SDL_StartTextInput)             \
+  X(SDL_OpenAudioDevice)            \
+  X(SDL_CloseAudioDevice)           \
+  X(SDL_PauseAudioDevice)           \
+  X(SDL_QueueAudio)                 \
   X(SDL_GetQueuedAudioSize)
 
 struct SdlApi {

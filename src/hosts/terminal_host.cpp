@@ -120,8 +120,8 @@ struct TerminalHost::Impl {
   SixelEncoder sixel;
   int cellWidth = 0;  // pixels of a cell; 0 when the terminal did not tell
   int cellHeight = 0;
-  bool imageShown = false;  // an image stands over the cells
-  bool imageStale = true;   // it is to be drawn again, changed or not
+  bool imageShown = false;     // an image stands over the cells
+  bool imageStale = true;      // it is to be drawn again, changed or not
   ScreenImage imagePicture{};  // the display memory it shows
   long long lastImage = 0;
 
@@ -227,7 +227,7 @@ void TerminalHost::Impl::PresentImage(bool idle) {
   const PixelArea area = CellArea(cellWidth, cellHeight);
   const std::vector<std::uint8_t> grey = ScaleGrey(ShownPicture(console), area.width, area.height);
   // Drawn from the top left cell, the cursor put back where curses left it.
-  std::string out = "\x1b" "7" "\x1b[1;1H";
+  std::string out = "\0337\033[1;1H";  // save the cursor, go to the top left
   if (pixels == PixelProtocol::Sixel) {
     // The cursor stays beside the image's last row, so that a 25-row terminal does not
     // scroll.
@@ -235,7 +235,7 @@ void TerminalHost::Impl::PresentImage(bool idle) {
   } else {
     out += KittyImage(grey, area.width, area.height, kImageId);
   }
-  out += "\x1b" "8";
+  out += "\0338";  // the cursor back
   WriteOut(out);
   imagePicture = console.display;
   imageShown = true;

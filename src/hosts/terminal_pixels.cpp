@@ -72,7 +72,8 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
     const bool privateMark = i < text.size() && text[i] == '?';
     if (privateMark) ++i;
     const std::size_t digits = i;
-    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ';')) {
+    while (i < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ';')) {
       ++i;
     }
     if (i == text.size()) return i > kLongestAnswer ? Match::None : Match::Partial;
@@ -104,9 +105,8 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
     if (body.empty() || body[0] != 'G') return Match::Other;
     const std::string id = "i=" + std::to_string(kKittyQueryId);
     const std::size_t semicolon = body.find(';');
-    const std::string_view keys = body.substr(1, semicolon == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : semicolon - 1);
+    const std::string_view keys = body.substr(
+        1, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - 1);
     if (keys.find(id) != std::string_view::npos) {
       answers_.kitty =
           semicolon != std::string_view::npos && body.substr(semicolon + 1).rfind("OK", 0) == 0;
@@ -177,8 +177,8 @@ std::string KittyImage(const std::vector<std::uint8_t>& grey, int width, int hei
     const bool last = at + kKittyChunk >= data.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",p=1,c=" +
-             std::to_string(TextColumns) + ",r=" + std::to_string(TextRows) + ",";
+      out += "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",p=1,c=" + std::to_string(TextColumns) +
+             ",r=" + std::to_string(TextRows) + ",";
     }
     out += last ? "m=0;" : "m=1;";
     out.append(data, at, kKittyChunk);
@@ -195,21 +195,21 @@ std::string KittyDelete(int id) {
 
 namespace {
 
-#define ORBI_CHAFA_FUNCTIONS(X)              \
-  X(chafa_canvas_config_new)                 \
-  X(chafa_canvas_config_unref)               \
-  X(chafa_canvas_config_set_geometry)        \
-  X(chafa_canvas_config_set_cell_geometry)   \
-  X(chafa_canvas_config_set_pixel_mode)      \
-  X(chafa_canvas_config_set_canvas_mode)     \
-  X(chafa_canvas_config_set_dither_mode)     \
-  X(chafa_canvas_new)                        \
-  X(chafa_canvas_unref)                      \
-  X(chafa_canvas_draw_all_pixels)            \
-  X(chafa_canvas_print)                      \
-  X(chafa_term_db_get_default)               \
-  X(chafa_term_db_get_fallback_info)         \
-  X(chafa_term_info_unref)                   \
+#define ORBI_CHAFA_FUNCTIONS(X)            \
+  X(chafa_canvas_config_new)               \
+  X(chafa_canvas_config_unref)             \
+  X(chafa_canvas_config_set_geometry)      \
+  X(chafa_canvas_config_set_cell_geometry) \
+  X(chafa_canvas_config_set_pixel_mode)    \
+  X(chafa_canvas_config_set_canvas_mode)   \
+  X(chafa_canvas_config_set_dither_mode)   \
+  X(chafa_canvas_new)                      \
+  X(chafa_canvas_unref)                    \
+  X(chafa_canvas_draw_all_pixels)          \
+  X(chafa_canvas_print)                    \
+  X(chafa_term_db_get_default)             \
+  X(chafa_term_db_get_fallback_info)       \
+  X(chafa_term_info_unref)                 \
   X(g_string_free)
 
 struct ChafaApi {

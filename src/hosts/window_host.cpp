@@ -196,9 +196,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   }
   const int width = ScreenWidth;
   const int height = integerScale ? 2 * ScreenHeight : ScreenWidth * 3 / 4;
-  SDL_Window* window = sdl->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED,
-                                             SDL_WINDOWPOS_UNDEFINED, width, height,
-                                             SDL_WINDOW_RESIZABLE);
+  SDL_Window* window =
+      sdl->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                            SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     error = std::string("cannot open a window: ") + sdl->SDL_GetError();
     sdl->SDL_Quit();

@@ -26,16 +26,11 @@ struct EditingKey {
   int ctrlScanCode;
 };
 constexpr EditingKey kEditingKeys[] = {
-    {SDLK_UP, SDLK_KP_8, scan::Up, 141},
-    {SDLK_DOWN, SDLK_KP_2, scan::Down, 145},
-    {SDLK_LEFT, SDLK_KP_4, scan::Left, 115},
-    {SDLK_RIGHT, SDLK_KP_6, scan::Right, 116},
-    {SDLK_HOME, SDLK_KP_7, scan::Home, 119},
-    {SDLK_END, SDLK_KP_1, scan::End, 117},
-    {SDLK_PAGEUP, SDLK_KP_9, scan::PageUp, 132},
-    {SDLK_PAGEDOWN, SDLK_KP_3, scan::PageDown, 118},
-    {SDLK_INSERT, SDLK_KP_0, scan::Insert, 146},
-    {SDLK_DELETE, SDLK_KP_PERIOD, scan::Delete, 147},
+    {SDLK_UP, SDLK_KP_8, scan::Up, 141},         {SDLK_DOWN, SDLK_KP_2, scan::Down, 145},
+    {SDLK_LEFT, SDLK_KP_4, scan::Left, 115},     {SDLK_RIGHT, SDLK_KP_6, scan::Right, 116},
+    {SDLK_HOME, SDLK_KP_7, scan::Home, 119},     {SDLK_END, SDLK_KP_1, scan::End, 117},
+    {SDLK_PAGEUP, SDLK_KP_9, scan::PageUp, 132}, {SDLK_PAGEDOWN, SDLK_KP_3, scan::PageDown, 118},
+    {SDLK_INSERT, SDLK_KP_0, scan::Insert, 146}, {SDLK_DELETE, SDLK_KP_PERIOD, scan::Delete, 147},
 };
 
 // The PC's scan codes of F1-F10 alone, with Shift, Ctrl and Alt; F11 and F12 likewise.

@@ -65,10 +65,10 @@ class MainTest : public testing::Test {
 TEST_F(MainTest, HelpAndVersion) {
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* words : {"--host terminal|window|headless", "--pixels auto|sixel|kitty|off",
-                            "--integer-scale", "--drive X=DIR[,ro]", "--program-dir",
-                            "--printer FILE", "--keys FILE|-", "--dump-dir", "{busy N ITEMS}",
-                            "{copy FROM TO}", "NAME.json", "data/orbiplot/printer.prn"}) {
+  for (const char* words :
+       {"--host terminal|window|headless", "--pixels auto|sixel|kitty|off", "--integer-scale",
+        "--drive X=DIR[,ro]", "--program-dir", "--printer FILE", "--keys FILE|-", "--dump-dir",
+        "{busy N ITEMS}", "{copy FROM TO}", "NAME.json", "data/orbiplot/printer.prn"}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
   }
   const Outcome version = Run("--version");

@@ -118,8 +118,8 @@ int CompareWindow(int argc, char** argv) {
       const bool lit = shot.pixels[static_cast<std::size_t>(y) * W + x] > 64;
       if (lit != expected) {
         if (differ == 0) {
-          first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                  (lit ? "lit" : "dark");
+          first =
+              "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + (lit ? "lit" : "dark");
         }
         ++differ;
       }

@@ -1,0 +1,255 @@
+// What the window shows and how its keys reach the PC: the picture with the text cursor,
+// where it lies in windows of every shape, its nearest-neighbour enlargement, and the
+// window's key events as PC keys.
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hosts/picture_view.h"
+#include "hosts/window_keys.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+using Lit = std::set<std::pair<int, int>>;
+
+Lit LitPixels(const std::vector<std::uint8_t>& picture) {
+  Lit lit;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      if (picture[static_cast<std::size_t>(y) * ScreenWidth + x] != 0) lit.insert({x, y});
+    }
+  }
+  return lit;
+}
+
+// The pixels of scan lines `lines` of the cell at (row, column).
+Lit CellLines(int row, int column, std::initializer_list<int> lines) {
+  Lit lit;
+  for (int line : lines) {
+    for (int x = 0; x < 8; ++x) lit.insert({(column - 1) * 8 + x, (row - 1) * 8 + line});
+  }
+  return lit;
+}
+
+ConsoleState BlankText() {
+  ConsoleState console;
+  console.mode = ScreenMode::Text;
+  console.cells.fill(' ');
+  return console;
+}
+
+TEST(WindowPictureTest, TheCursorIsDrawnInTheShapeTheProgramSet) {
+  struct Case {
+    int start;
+    int end;
+    std::initializer_list<int> lines;
+  };
+  const Case cases[] = {
+      {6, 7, {6, 7}},                    // the usual underline
+      {0, 7, {0, 1, 2, 3, 4, 5, 6, 7}},  // the forms' full block
+      {3, 3, {3}},
+      {6, 1, {6, 7, 0, 1}},  // a start below the end wraps round the cell's foot
+      {-2, 12, {0, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const Case& c : cases) {
+    ConsoleState console = BlankText();
+    console.cursor = {12, 80, true, c.start, c.end};
+    EXPECT_EQ(LitPixels(ShownPicture(console)), CellLines(12, 80, c.lines))
+        << c.start << "-" << c.end;
+  }
+}
+
+TEST(WindowPictureTest, NoCursorWhenHiddenOrInGraphicsAndTheTextUnderItStays) {
+  ConsoleState console = BlankText();
+  console.cursor = {1, 1, false, 0, 7};
+  EXPECT_TRUE(LitPixels(ShownPicture(console)).empty());
+
+  // A glyph with the cursor over it: both.
+  console.cells[0] = 'A';
+  const Lit glyph = LitPixels(ShownPicture(console));
+  ASSERT_FALSE(glyph.empty());
+  console.cursor.visible = true;
+  console.cursor.startLine = 7;
+  console.cursor.endLine = 7;
+  Lit expected = glyph;
+  const Lit line = CellLines(1, 1, {7});
+  expected.insert(line.begin(), line.end());
+  EXPECT_EQ(LitPixels(ShownPicture(console)), expected);
+
+  // In graphics mode the display memory alone.
+  ConsoleState graphics;
+  graphics.mode = ScreenMode::Graphics;
+  graphics.cursor = {1, 1, true, 0, 7};
+  graphics.display[static_cast<std::size_t>(ScreenImageOffset(5, 3))] = 0x80 >> 5;
+  EXPECT_EQ(LitPixels(ShownPicture(graphics)), (Lit{{5, 3}}));
+}
+
+TEST(WindowPictureTest, ThePictureFitsEveryWindow) {
+  struct Case {
+    int width;
+    int height;
+    bool integer;
+    ViewRect view;
+  };
+  const Case cases[] = {
+      {640, 480, false, {0, 0, 640, 480}},  // the start: the 4:3 monitor
+      {1280, 960, false, {0, 0, 1280, 960}},
+      {1000, 500, false, {166, 0, 667, 500}},  // wide: black left and right
+      {500, 700, false, {0, 162, 500, 375}},   // tall: black above and below
+      {641, 480, false, {0, 0, 640, 480}},
+      {1, 1, false, {0, 0, 1, 1}},
+      {0, 0, false, {0, 0, 1, 1}},
+      {640, 400, true, {0, 0, 640, 400}},  // each pixel 1 x 2
+      {1400, 900, true, {60, 50, 1280, 800}},
+      {1300, 1300, true, {10, 250, 1280, 800}},
+      {1919, 1199, true, {319, 199, 1280, 800}},
+      {1920, 1200, true, {0, 0, 1920, 1200}},
+      {500, 300, true, {-70, -50, 640, 400}},  // never below 1 x 2, even in a smaller window
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitPicture(c.width, c.height, c.integer), c.view)
+        << c.width << " x " << c.height << (c.integer ? " integer" : "");
+  }
+}
+
+// Every source pixel shows in a run of whole frame pixels, in order, none left out.
+TEST(WindowPictureTest, EnlargingLosesNoPixelAndKeepsTheOrder) {
+  for (const auto& [destination, source] :
+       {std::pair{500, 200}, {480, 200}, {800, 640}, {667, 640}, {1280, 640}, {2401, 200}}) {
+    std::vector<int> runs(static_cast<std::size_t>(source), 0);
+    int previous = 0;
+    for (int d = 0; d < destination; ++d) {
+      const int s = SourcePixel(d, destination, source);
+      ASSERT_GE(s, previous) << d;
+      ASSERT_LE(s - previous, 1) << d;
+      ASSERT_LT(s, source);
+      ++runs[static_cast<std::size_t>(s)];
+      previous = s;
+    }
+    const int shortest = destination / source;
+    for (int s = 0; s < source; ++s) {
+      EXPECT_GE(runs[static_cast<std::size_t>(s)], shortest) << destination << "/" << source;
+      EXPECT_LE(runs[static_cast<std::size_t>(s)], shortest + 1) << destination << "/" << source;
+    }
+  }
+}
+
+TEST(WindowPictureTest, ScalingFillsTheViewAndLeavesTheRestDark) {
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0);
+  picture[0] = 255;                        // top left
+  picture[picture.size() - 1] = 255;       // bottom right
+  picture[100 * ScreenWidth + 320] = 255;  // the middle
+  const int width = 1300;
+  const int height = 840;
+  const ViewRect view{10, 20, 1280, 800};  // pixels of 2 x 4
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(width + 3) * height, 7);
+  ScalePicture(picture, view, frame.data(), width, height, width + 3, 0xFFFFFF, 0x000000);
+  std::set<std::pair<int, int>> lit;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = frame[static_cast<std::size_t>(y) * (width + 3) + x];
+      ASSERT_TRUE(v == 0xFFFFFF || v == 0) << x << ", " << y;
+      if (v != 0) lit.insert({x, y});
+    }
+    // The pitch beyond the width is not touched.
+    EXPECT_EQ(frame[static_cast<std::size_t>(y) * (width + 3) + width], 7u);
+  }
+  std::set<std::pair<int, int>> expected;
+  for (const auto& [px, py] : {std::pair{0, 0}, {639, 199}, {320, 100}}) {
+    for (int dy = 0; dy < 4; ++dy) {
+      for (int dx = 0; dx < 2; ++dx) expected.insert({10 + 2 * px + dx, 20 + 4 * py + dy});
+    }
+  }
+  EXPECT_EQ(lit, expected);
+
+  // A view larger than the frame is cut at its edges.
+  std::vector<std::uint32_t> small(100 * 50, 7);
+  ScalePicture(picture, ViewRect{-10, -10, 640, 400}, small.data(), 100, 50, 100, 1, 0);
+  EXPECT_EQ(small[0], 0u);  // (0, 0) of the picture lies outside
+  for (std::uint32_t v : small) EXPECT_NE(v, 7u);
+
+  const std::vector<std::uint8_t> grey = ScaleGrey(picture, 1280, 400);
+  EXPECT_EQ(grey[0], 255);
+  EXPECT_EQ(grey[1], 255);
+  EXPECT_EQ(grey[2], 0);
+  EXPECT_EQ(grey[1280], 255);
+  EXPECT_EQ(grey[2 * 1280], 0);
+  EXPECT_EQ(grey[grey.size() - 1], 255);
+}
+
+// ---- Keys ----
+
+struct KeyCase {
+  int symbol;
+  int modifiers;
+  WindowKeyAction action;
+  std::string key;
+};
+
+TEST(WindowKeysTest, KeysThatTypeNoTextBecomePcKeys) {
+  const auto ext = [](int scanCode) { return ExtendedKey(scanCode); };
+  const std::vector<KeyCase> cases = {
+      {SDLK_F1, 0, WindowKeyAction::Key, ext(59)},
+      {SDLK_F10, 0, WindowKeyAction::Key, ext(68)},
+      {SDLK_F1, KMOD_LSHIFT, WindowKeyAction::Key, ext(84)},
+      {SDLK_F10, KMOD_RCTRL, WindowKeyAction::Key, ext(103)},
+      {SDLK_F5, KMOD_LALT, WindowKeyAction::Key, ext(108)},
+      {SDLK_F11, 0, WindowKeyAction::Key, ext(133)},
+      {SDLK_F12, KMOD_LSHIFT, WindowKeyAction::Key, ext(136)},
+      {SDLK_F3, KMOD_NUM | KMOD_CAPS, WindowKeyAction::Key, ext(61)},  // locks change nothing
+      {SDLK_UP, 0, WindowKeyAction::Key, ext(72)},
+      {SDLK_DOWN, 0, WindowKeyAction::Key, ext(80)},
+      {SDLK_LEFT, 0, WindowKeyAction::Key, ext(75)},
+      {SDLK_RIGHT, 0, WindowKeyAction::Key, ext(77)},
+      {SDLK_HOME, 0, WindowKeyAction::Key, ext(71)},
+      {SDLK_END, 0, WindowKeyAction::Key, ext(79)},
+      {SDLK_PAGEUP, 0, WindowKeyAction::Key, ext(73)},
+      {SDLK_PAGEDOWN, 0, WindowKeyAction::Key, ext(81)},
+      {SDLK_INSERT, 0, WindowKeyAction::Key, ext(82)},
+      {SDLK_DELETE, 0, WindowKeyAction::Key, ext(83)},
+      {SDLK_LEFT, KMOD_LCTRL, WindowKeyAction::Key, ext(115)},
+      {SDLK_KP_8, 0, WindowKeyAction::Key, ext(72)},  // the keypad without Num Lock
+      {SDLK_KP_PERIOD, 0, WindowKeyAction::Key, ext(83)},
+      {SDLK_KP_8, KMOD_NUM, WindowKeyAction::None, ""},  // ... with it, a digit typed
+      {SDLK_RETURN, 0, WindowKeyAction::Key, "\r"},
+      {SDLK_KP_ENTER, KMOD_NUM, WindowKeyAction::Key, "\r"},
+      {SDLK_RETURN, KMOD_LCTRL, WindowKeyAction::Key, "\n"},
+      {SDLK_BACKSPACE, 0, WindowKeyAction::Key, "\b"},
+      {SDLK_ESCAPE, 0, WindowKeyAction::Key, "\x1b"},
+      {SDLK_TAB, 0, WindowKeyAction::Key, "\t"},
+      {SDLK_TAB, KMOD_RSHIFT, WindowKeyAction::Key, ext(15)},
+      {SDLK_a, KMOD_LCTRL, WindowKeyAction::Key, "\x01"},
+      {SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, WindowKeyAction::Key, "\x1a"},
+      {SDLK_c, KMOD_LCTRL, WindowKeyAction::Quit, ""},
+      {SDLK_a, 0, WindowKeyAction::None, ""},  // typed text comes as text
+      {SDLK_a, KMOD_LSHIFT, WindowKeyAction::None, ""},
+      {SDLK_SPACE, 0, WindowKeyAction::None, ""},
+      {SDLK_SCROLLLOCK, 0, WindowKeyAction::None, ""},  // a state, read when asked
+      {SDLK_LSHIFT, KMOD_LSHIFT, WindowKeyAction::None, ""},
+  };
+  for (const KeyCase& c : cases) {
+    const WindowKey key = MapWindowKey(c.symbol, c.modifiers);
+    EXPECT_EQ(key.action, c.action) << c.symbol << " with " << c.modifiers;
+    EXPECT_EQ(key.key, c.key) << c.symbol << " with " << c.modifiers;
+  }
+}
+
+TEST(WindowKeysTest, TypedTextBecomesPcCharacters) {
+  using Keys = std::vector<std::string>;
+  EXPECT_EQ(MapWindowText("aZ 9"), (Keys{"a", "Z", " ", "9"}));
+  EXPECT_EQ(MapWindowText("\xC3\xA9\xC2\xBD"), (Keys{"\x82", "\xAB"}));  // é and ½
+  // Characters the PC lacks, control characters and broken UTF-8 are left out.
+  EXPECT_EQ(MapWindowText("\xE2\x82\xAC"
+                          "a\x01\x7F\xFF"
+                          "b"),
+            (Keys{"a", "b"}));
+  EXPECT_TRUE(MapWindowText("").empty());
+}
+
+}  // namespace
