@@ -154,9 +154,17 @@ HostError HostFolderBacking::ReadRange(const std::string& folder, const std::str
 HostError HostFolderBacking::WriteFile(const std::string& folder, const std::string& name,
                                        const std::string& bytes) {
   const std::string path = Join(folder, name);
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // An existing file is written over in place and then cut to the new length: emptying it
+  // first would have the file system free its blocks and find new ones (and, on some,
+  // write the file out at once when it is closed), for a file that is mostly rewritten
+  // with as many bytes as it had.
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
   if (fd.get() < 0) return ChangeErrno(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return ChangeErrno(errno);
   if (const HostError e = WriteAll(fd.get(), bytes); e != HostError::None) return e;
+  const auto length = static_cast<off_t>(bytes.size());
+  if (st.st_size > length && ::ftruncate(fd.get(), length) != 0) return ChangeErrno(errno);
   return fd.Close() == 0 ? HostError::None : ChangeErrno(errno);
 }
 

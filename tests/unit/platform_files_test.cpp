@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/file_backing.h"
 #include "platform/files.h"
@@ -594,6 +595,25 @@ TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
   EXPECT_TRUE(std::filesystem::exists(drive + "/DONE.ORB"));
   DeleteFile("A:done.orb", Site);
   EXPECT_FALSE(std::filesystem::exists(drive + "/DONE.ORB"));
+}
+
+// A file written over holds exactly the new bytes, whether it was longer or shorter.
+TEST_F(HostFilesTest, FilesWrittenOverHoldOnlyTheNewBytes) {
+  const std::string image = drive + "/SCREEN.BAS";
+  const std::size_t imageSize = 7 + 16384 + 1;
+  for (std::size_t oldSize : {std::size_t{0}, std::size_t{100}, imageSize, std::size_t{40000}}) {
+    test_pc::WriteHostFile(image, std::string(oldSize, 'x'));
+    SaveImage("A:SCREEN", Site);
+    const std::string bytes = test_pc::ReadHostFile(image);
+    EXPECT_EQ(bytes.size(), imageSize) << oldSize;
+    EXPECT_EQ(bytes.find('x'), std::string::npos) << oldSize;
+  }
+  test_pc::WriteHostFile(drive + "/CFG.ORB", std::string(300, 'x'));
+  OpenOutput(1, "A:CFG.ORB", Site);
+  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "");
+  WriteLine(1, "1,2", Site);
+  Close(1, Site);
+  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
 }
 
 TEST_F(HostFilesTest, HostFailuresBecomeErrorCodes) {
