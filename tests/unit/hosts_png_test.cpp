@@ -202,6 +202,13 @@ TEST_F(DumpTest, WriteDumpsWritesThreeFilesOrSaysWhyNot) {
     EXPECT_GT(fs::file_size(folder / (std::string("shot") + ext)), 0u) << ext;
   }
   EXPECT_EQ(fs::file_size(folder / "shot.txt"), 25u * 81u);
+  // A dump written over a longer or a shorter file holds only its own bytes.
+  const std::string path = (folder / "over.bin").string();
+  for (std::size_t oldSize : {std::size_t{5000}, std::size_t{2}}) {
+    ASSERT_TRUE(WriteFileBytes(path, std::vector<std::uint8_t>(oldSize, 'x'), error)) << error;
+    ASSERT_TRUE(WriteFileBytes(path, {'a', 'b', 'c'}, error)) << error;
+    EXPECT_EQ(fs::file_size(path), 3u) << oldSize;
+  }
   fs::remove_all(folder);
   EXPECT_FALSE(WriteDumps(folder.string(), "shot", Console(), false, error));
   EXPECT_NE(error.find("shot.txt"), std::string::npos);
