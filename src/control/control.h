@@ -52,3 +52,15 @@ void PrintAtHidden(int row, int column, std::string_view text, bool lineEnd = fa
 void BlankRow(int row, int count = 78);
 // A "press any key" wait: one key taken and returned (the caller may ignore it).
 std::string WaitAnyKey();
+
+// ---- Messages that give up a plot run for the main menu ----
+// `text` on row 1, blanked first, with the bell; one key; then the main menu.
+[[noreturn]] void MessageThenMainMenu(std::string_view text);
+// `text` alone on a cleared screen with the bell; file 1 closed at `closeSite`; one key;
+// then the main menu.
+[[noreturn]] void ClearedMessageThenMainMenu(std::string_view text, OperationSite closeSite);
+// The readers' messages, which the error recovery also gives.
+// "This does not appear to be a RECORDA file", on a cleared screen, file 1 closed.
+[[noreturn]] void NotARecordaFile(OperationSite closeSite);
+// "Index file is corrupted", on row 1.
+[[noreturn]] void IndexFileCorrupted();

@@ -89,12 +89,7 @@ class CoveredRow {
 // The database's index or data file cannot be found when it is opened: the same answer as
 // for an index that does not fit its data.
 [[noreturn]] void MissingIndexOrData(ErrorCode, OperationSite) {
-  SetCursor(1, 1, false);
-  BlankRow(1);
-  SoundBell();
-  PrintAt(1, 1, "Index file is corrupted... press any key to continue");
-  WaitAnyKey();
-  throw GoToMainMenu{};
+  IndexFileCorrupted();
 }
 
 void MissingTextTable(ErrorCode, OperationSite) {
@@ -134,14 +129,8 @@ void ReplaceSavedPlot(ErrorCode code, OperationSite site) {
   throw Fallback{site};
 }
 
-[[noreturn]] void NotARecordaFile(ErrorCode, OperationSite) {
-  ClearScreen();
-  SetCursor(1, 1, false);
-  PrintText("This does not appear to be a RECORDA file....press any key to continue");
-  SoundBell();
-  Close(1, Site::RecoveryCloseChannel1);
-  WaitAnyKey();
-  throw GoToMainMenu{};
+[[noreturn]] void ReadPastEnd(ErrorCode, OperationSite) {
+  NotARecordaFile(Site::RecoveryCloseChannel1);
 }
 
 void WriteProtected(ErrorCode code, OperationSite site) {
@@ -155,13 +144,8 @@ void WriteProtected(ErrorCode code, OperationSite site) {
 }
 
 [[noreturn]] void CannotPlotField(ErrorCode, OperationSite) {
-  ClearScreen();
-  SetCursor(1, 1, false);
-  PrintText("Cannot plot this field....press any key to continue");
-  SoundBell();
-  Close(1, Site::PlotFailCloseChannel1);
-  WaitAnyKey();
-  throw GoToMainMenu{};
+  ClearedMessageThenMainMenu("Cannot plot this field....press any key to continue",
+                             Site::PlotFailCloseChannel1);
 }
 
 // ---- The table, tested in order ----
@@ -205,7 +189,7 @@ const RecoveryRule Rules[] = {
               IsPrintSite(s);
      },
      EndPrintout},
-    {[](ErrorCode c, OperationSite) { return c == ErrorCode::InputPastEnd; }, NotARecordaFile},
+    {[](ErrorCode c, OperationSite) { return c == ErrorCode::InputPastEnd; }, ReadPastEnd},
     {[](ErrorCode c, OperationSite) { return c == ErrorCode::DiskWriteProtected; }, WriteProtected},
     {[](ErrorCode c, OperationSite s) {
        return c == ErrorCode::DivisionByZero && IsDivisionSite(s);

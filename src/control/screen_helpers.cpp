@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "control/control.h"
+#include "control/flow.h"
 
 void PrintAt(int row, int column, std::string_view text, bool lineEnd) {
   SetCursor(row, column);
@@ -17,4 +18,33 @@ void BlankRow(int row, int count) {
   PrintText(std::string(static_cast<std::size_t>(count), ' '));
 }
 
-std::string WaitAnyKey() { return WaitKey(); }
+std::string WaitAnyKey() {
+  return WaitKey();
+}
+
+void MessageThenMainMenu(std::string_view text) {
+  SetCursor(1, 1, false);
+  BlankRow(1);
+  SoundBell();
+  PrintAt(1, 1, text);
+  WaitAnyKey();
+  throw GoToMainMenu{};
+}
+
+void ClearedMessageThenMainMenu(std::string_view text, OperationSite closeSite) {
+  ClearScreen();
+  PrintAtHidden(1, 1, text);
+  SoundBell();
+  Close(1, closeSite);
+  WaitAnyKey();
+  throw GoToMainMenu{};
+}
+
+void NotARecordaFile(OperationSite closeSite) {
+  ClearedMessageThenMainMenu(
+      "This does not appear to be a RECORDA file....press any key to continue", closeSite);
+}
+
+void IndexFileCorrupted() {
+  MessageThenMainMenu("Index file is corrupted... press any key to continue");
+}

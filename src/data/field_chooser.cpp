@@ -58,14 +58,7 @@ void ChooseReportField() {
   const HeadingLines lines = FindHeadingLines();
   const std::vector<ReportFieldName> fields =
       CutFieldNames(lines.heading, lines.dashRow, std::max(State.MaxReportFields, 0));
-  if (fields.empty()) {
-    SetCursor(1, 1, false);
-    BlankRow(1);
-    SoundBell();
-    PrintAt(1, 1, "Could not find any fields!! Press any key to continue.");
-    WaitAnyKey();
-    throw GoToMainMenu{};
-  }
+  if (fields.empty()) MessageThenMainMenu("Could not find any fields!! Press any key to continue.");
 
   std::vector<std::string> names;
   for (const ReportFieldName& field : fields) names.push_back(field.name);

@@ -111,8 +111,3 @@ std::string DataDriveFileName(std::string_view base, std::string_view extension)
 int PointCapacity();
 // The progress lines of a read: count, maximum and minimum at rows 10, 12 and 14.
 void ShowProgress();
-// The messages of the readers that lead to the main menu.
-// "This does not appear to be a RECORDA file": shown, file 1 closed, a key, the main menu.
-[[noreturn]] void NotARecordaFile(OperationSite closeSite);
-// "Index file is corrupted": shown on row 1, a key, the main menu.
-[[noreturn]] void IndexFileCorrupted();

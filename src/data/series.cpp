@@ -3,7 +3,6 @@
 #include "program.h"
 
 #include "control/control.h"
-#include "control/flow.h"
 #include "control/program_state.h"
 #include "data/data.h"
 #include "data/readers.h"
@@ -39,22 +38,4 @@ void ShowProgress() {
   PrintText(" minimum value         = ");
   PrintNumber(State.SeriesMin);
   PrintText("      ");
-}
-
-void NotARecordaFile(OperationSite closeSite) {
-  ClearScreen();
-  PrintAtHidden(1, 1, "This does not appear to be a RECORDA file....press any key to continue");
-  SoundBell();
-  Close(1, closeSite);
-  WaitAnyKey();
-  throw GoToMainMenu{};
-}
-
-void IndexFileCorrupted() {
-  SetCursor(1, 1, false);
-  BlankRow(1);
-  SoundBell();
-  PrintAt(1, 1, "Index file is corrupted... press any key to continue");
-  WaitAnyKey();
-  throw GoToMainMenu{};
 }

@@ -279,6 +279,17 @@ TEST_F(ReportFieldChooser, DashRowOnTheFirstLineHasNoHeading) {
   EXPECT_EQ(host.waits.front().Trimmed(1), "not a valid report file!");
 }
 
+TEST_F(ReportFieldChooser, NoNamesToOfferGoesBackToTheMenu) {
+  State.MaxReportFields = 0;
+  EXPECT_THROW(Choose(Stock, "x"), GoToMainMenu);
+  ASSERT_EQ(host.waits.size(), 1u);
+  EXPECT_EQ(host.waits[0].Trimmed(1), "Could not find any fields!! Press any key to continue.");
+  EXPECT_EQ(host.waits[0].Trimmed(3), "");  // no list
+  EXPECT_EQ(host.waits[0].bells, 1u);
+  EXPECT_FALSE(host.waits[0].cursor.visible);
+  EXPECT_TRUE(ChannelClosed(1));
+}
+
 TEST_F(ReportFieldChooser, ListingEndingWithinSixLines) {
   EXPECT_THROW(Choose({"T", "AMOUNT"}, "x"), GoToMainMenu);
   EXPECT_EQ(host.waits.front().Trimmed(1),
