@@ -9,16 +9,7 @@
 
 namespace {
 
-struct ConfigLine {
-  const char* prompt;
-  int row;
-  int promptColumn;
-  int fieldColumn;
-  int bracketColumn;
-  const char* start;
-  char type;
-};
-constexpr ConfigLine ConfigLines[] = {
+constexpr FormLine ConfigLines[] = {
     {"Top edge of plot      (3-21) [", 9, 7, 37, 39, "  ", 'N'},
     {"Bottom edge of plot   (4-22) [", 11, 7, 37, 39, "  ", 'N'},
     {"Left edge of plot     (2-77) [", 13, 7, 37, 39, "  ", 'N'},
@@ -87,20 +78,13 @@ void SetDefaultViewRange() {
 }  // namespace
 
 std::vector<FormField> ConfigFormFields() {
-  std::vector<FormField> fields;
-  for (const ConfigLine& line : ConfigLines) {
-    fields.push_back({line.row, line.fieldColumn, line.start, ' ', line.type});
-  }
-  return fields;
+  return FormLineFields(ConfigLines);
 }
 
 void DrawConfigForm() {
   PrintAt(3, 23, "PLOT CONFIGURATION MENU FOR : ");
   PrintText(State.DataFileBase);
-  for (const ConfigLine& line : ConfigLines) {
-    PrintAt(line.row, line.promptColumn, line.prompt);
-    PrintAt(line.row, line.bracketColumn, "]");
-  }
+  DrawFormLines(ConfigLines);
   PrintAt(5, 23, "Push 'F10' to accept configuration");
 }
 

@@ -2,6 +2,7 @@
 // the full-block cursor, the key dispatch, the type filters and the accept check on F10.
 #include "program.h"
 
+#include "control/control.h"
 #include "control/program_state.h"
 #include "forms/forms.h"
 
@@ -252,6 +253,21 @@ class FormRun {
 void ClearMessageArea() {
   SetCursor(MessageRow, 1);
   PrintText(std::string(MessageWidth, ' '));
+}
+
+std::vector<FormField> FormLineFields(std::span<const FormLine> lines) {
+  std::vector<FormField> fields;
+  for (const FormLine& line : lines) {
+    fields.push_back({line.row, line.fieldColumn, line.start, ' ', line.type});
+  }
+  return fields;
+}
+
+void DrawFormLines(std::span<const FormLine> lines) {
+  for (const FormLine& line : lines) {
+    PrintAt(line.row, line.promptColumn, line.prompt);
+    PrintAt(line.row, line.bracketColumn, "]");
+  }
 }
 
 void RunForm(std::vector<FormField>& fields, AcceptCheck accept) {

@@ -2,6 +2,7 @@
 // and its files.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,22 @@ void ClearMessageArea();
 inline constexpr int MessageRow = 25;
 inline constexpr int MessageWidth = 40;
 inline constexpr int LastFieldColumn = 79;
+
+// One line of a form's table: its prompt, the columns of prompt, field and closing bracket
+// on its row, and the field's start text and type.
+struct FormLine {
+  const char* prompt;
+  int row;
+  int promptColumn;
+  int fieldColumn;
+  int bracketColumn;
+  const char* start;
+  char type;
+};
+// The fields of the lines, in their order, each filled with blanks.
+std::vector<FormField> FormLineFields(std::span<const FormLine> lines);
+// Each line's prompt and closing bracket.
+void DrawFormLines(std::span<const FormLine> lines);
 
 // ---- The plot-configuration form ----
 // After reading: the configuration form, the view form if asked for; sets PlotConfig and

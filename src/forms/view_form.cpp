@@ -12,28 +12,20 @@
 
 namespace {
 
-struct ViewLine {
-  const char* prompt;
-  int row;
-  int promptColumn;
-  int fieldColumn;
-  int bracketColumn;
-  char type;
-};
-constexpr ViewLine ViewLines[] = {
-    {"Minimum x-value [", 9, 11, 28, 35, 'W'},
-    {"Maximum x-value [", 11, 11, 28, 35, 'W'},
-    {"OR x-axis spacing [", 11, 40, 59, 66, 'N'},
-    {"Minimum y-value [", 13, 11, 28, 35, 'W'},
-    {"Maximum y-value [", 15, 11, 28, 35, 'W'},
-    {"OR y-axis spacing [", 15, 40, 59, 66, 'N'},
-    {"Save for this file (Y/N) [", 17, 11, 37, 38, '?'},
+constexpr const char* BlankRange = "       ";
+constexpr FormLine ViewLines[] = {
+    {"Minimum x-value [", 9, 11, 28, 35, BlankRange, 'W'},
+    {"Maximum x-value [", 11, 11, 28, 35, BlankRange, 'W'},
+    {"OR x-axis spacing [", 11, 40, 59, 66, BlankRange, 'N'},
+    {"Minimum y-value [", 13, 11, 28, 35, BlankRange, 'W'},
+    {"Maximum y-value [", 15, 11, 28, 35, BlankRange, 'W'},
+    {"OR y-axis spacing [", 15, 40, 59, 66, BlankRange, 'N'},
+    {"Save for this file (Y/N) [", 17, 11, 37, 38, "N", '?'},
 };
 constexpr int ViewFieldCount = 7;
 constexpr int ViewRangeFields = 6;
 constexpr int ViewChannel = 1;
 constexpr int ViewFormMask = 832;  // F7, F9, F10
-constexpr const char* BlankRange = "       ";
 
 enum ViewFieldNumber { MinX = 1, MaxX, SpacingX, MinY, MaxY, SpacingY, SaveAnswer };
 
@@ -83,21 +75,13 @@ std::string ViewFileName() {
 }
 
 std::vector<FormField> ViewFormFields() {
-  std::vector<FormField> fields;
-  for (const ViewLine& line : ViewLines) {
-    fields.push_back(
-        {line.row, line.fieldColumn, line.type == '?' ? "N" : BlankRange, ' ', line.type});
-  }
-  return fields;
+  return FormLineFields(ViewLines);
 }
 
 void DrawViewForm() {
   PrintAt(3, 29, "Viewing Menu for : ");
   PrintText(State.DataFileBase);
-  for (const ViewLine& line : ViewLines) {
-    PrintAt(line.row, line.promptColumn, line.prompt);
-    PrintAt(line.row, line.bracketColumn, "]");
-  }
+  DrawFormLines(ViewLines);
   PrintAt(21, 11, "total # points = ");
   PrintNumber(static_cast<float>(State.PointCount));
   PrintText("  low value = ");
