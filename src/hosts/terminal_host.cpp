@@ -88,6 +88,16 @@ void AppendRestore(const char* capability) {
   AppendRestoreText(text);
 }
 
+// What a signal handler writes to give the terminal back: `first` (when given), then the
+// controls that undo what curses set up.
+void SetRestoreText(const char* first) {
+  gRestoreLength = 0;
+  if (first != nullptr) AppendRestoreText(first);
+  for (const char* capability : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
+    AppendRestore(capability);
+  }
+}
+
 long long NowMs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -302,7 +312,6 @@ void TerminalHost::Impl::DetectPixels(PixelsMode mode) {
   pixels = ChoosePixels(mode, answers);
   std::string error;
   if (pixels == PixelProtocol::Sixel && !sixel.Open(error)) pixels = PixelProtocol::None;
-  if (pixels == PixelProtocol::Kitty) AppendRestoreText(KittyDelete(kImageId).c_str());
 }
 
 void TerminalHost::Impl::PresentTooSmall(int height, int width) {
@@ -477,12 +486,11 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string&
   const char* reset = tigetstr("Se");
   impl->setShape = HasCapability(shape) ? shape : nullptr;
   impl->resetShape = HasCapability(reset) ? reset : nullptr;
-  gRestoreLength = 0;
-  for (const char* capability : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
-    AppendRestore(capability);
-  }
+  SetRestoreText(nullptr);
   impl->shown.assign(static_cast<std::size_t>(TextRows * TextColumns), Impl::kNothing);
   impl->DetectPixels(pixels);
+  // A kitty image is taken away before the terminal leaves the program's screen.
+  if (impl->pixels == PixelProtocol::Kitty) SetRestoreText(KittyDelete(Impl::kImageId).c_str());
   if (pixels == PixelsMode::Sixel && impl->pixels != PixelProtocol::Sixel) {
     std::string reason;
     impl->sixel.Open(reason);
