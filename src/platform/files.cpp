@@ -243,6 +243,19 @@ ErrorCode StartRead(int channel, Channel*& ch) {
   return NoError;
 }
 
+// One guarded text read from an input channel: each attempt starts the read again and
+// hands a reader at the channel's place to `read`; the check point follows the read.
+template <class Read>
+void GuardedTextRead(int channel, OperationSite site, Read read) {
+  Guarded(site, [&] {
+    Channel* ch = nullptr;
+    if (const ErrorCode e = StartRead(channel, ch); e != NoError) return e;
+    TextReader r(*ch);
+    return read(r);
+  });
+  CheckPoint();
+}
+
 // Blanks, line ends and dropped bytes before an item.
 void SkipBeforeItem(TextReader& r) {
   for (int c = r.Peek(); c == ' ' || c == '\r' || c == '\n' || c == 0; c = r.Peek()) r.Advance();
@@ -473,11 +486,8 @@ void CloseAll() {
 
 std::string ReadLine(int channel, OperationSite site) {
   std::string line;
-  Guarded(site, [&] {
+  GuardedTextRead(channel, site, [&](TextReader& r) {
     line.clear();
-    Channel* ch = nullptr;
-    if (const ErrorCode e = StartRead(channel, ch); e != NoError) return e;
-    TextReader r(*ch);
     if (r.AtEnd()) return r.Failed() ? r.Fail() : ErrorCode::InputPastEnd;
     for (int c = r.Peek(); c >= 0 && c != EndMark; c = r.Peek()) {
       r.Advance();
@@ -496,31 +506,18 @@ std::string ReadLine(int channel, OperationSite site) {
     }
     return r.Failed() ? r.Fail() : NoError;
   });
-  CheckPoint();
   return line;
 }
 
 std::string ReadItem(int channel, OperationSite site) {
   std::string item;
-  Guarded(site, [&] {
-    Channel* ch = nullptr;
-    if (const ErrorCode e = StartRead(channel, ch); e != NoError) return e;
-    TextReader r(*ch);
-    return ReadTextItem(r, item);
-  });
-  CheckPoint();
+  GuardedTextRead(channel, site, [&](TextReader& r) { return ReadTextItem(r, item); });
   return item;
 }
 
 float ReadNumberItem(int channel, OperationSite site) {
   std::string text;
-  Guarded(site, [&] {
-    Channel* ch = nullptr;
-    if (const ErrorCode e = StartRead(channel, ch); e != NoError) return e;
-    TextReader r(*ch);
-    return ReadNumberText(r, text);
-  });
-  CheckPoint();
+  GuardedTextRead(channel, site, [&](TextReader& r) { return ReadNumberText(r, text); });
   return TextToNumber(text);
 }
 
