@@ -1,5 +1,7 @@
 #include "hosts/dumps.h"
 
+#include <algorithm>
+
 #include "hosts/cp437.h"
 #include "hosts/png_writer.h"
 
@@ -12,22 +14,31 @@ std::string TextDump(const ConsoleState& console) {
   return out;
 }
 
-std::vector<std::uint8_t> PictureDump(const ConsoleState& console) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0);
-  // Eight pixels a byte, the highest bit leftmost: a display memory byte in graphics mode,
-  // a row of a cell's glyph in text mode.
-  std::uint8_t* out = pixels.data();
+std::vector<std::uint8_t> PictureBits(const ConsoleState& console) {
+  constexpr int RowBytes = ScreenWidth / 8;
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(RowBytes) * ScreenHeight);
+  std::uint8_t* out = bits.data();
   for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; x += 8) {
-      std::uint8_t byte;
-      if (console.mode == ScreenMode::Graphics) {
-        byte = console.display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
-      } else {
-        const int code = console.cells[static_cast<std::size_t>((y / 8) * TextColumns + x / 8)];
-        byte = Glyph(code)[static_cast<std::size_t>(y % 8)];
+    if (console.mode == ScreenMode::Graphics) {
+      // A row of display memory is the row of the picture, eight pixels a byte.
+      const std::uint8_t* row = console.display.data() + ScreenImageOffset(0, y);
+      out = std::copy(row, row + RowBytes, out);
+    } else {
+      for (int column = 0; column < TextColumns; ++column) {
+        const int code = console.cells[static_cast<std::size_t>((y / 8) * TextColumns + column)];
+        *out++ = Glyph(code)[static_cast<std::size_t>(y % 8)];
       }
-      for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 255 : 0;
     }
+  }
+  return bits;
+}
+
+std::vector<std::uint8_t> PictureDump(const ConsoleState& console) {
+  const std::vector<std::uint8_t> bits = PictureBits(console);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+  std::uint8_t* out = pixels.data();
+  for (std::uint8_t byte : bits) {
+    for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 255 : 0;
   }
   return pixels;
 }
@@ -50,6 +61,7 @@ bool WriteDumps(const std::string& folder, const std::string& name, const Consol
   return WriteFileBytes(stem + ".txt", std::vector<std::uint8_t>(text.begin(), text.end()),
                         error) &&
          WriteFileBytes(stem + ".png",
-                        EncodeGreyPng(PictureDump(console), ScreenWidth, ScreenHeight), error) &&
+                        EncodeTwoLevelPng(PictureBits(console), ScreenWidth, ScreenHeight),
+                        error) &&
          WriteFileBytes(stem + ".json", std::vector<std::uint8_t>(json.begin(), json.end()), error);
 }

@@ -106,59 +106,75 @@ void PutRepeat(BitWriter& bits, int length) {
   bits.Put(0, 5);  // distance code 0: one byte back
 }
 
-// The zlib stream of `raw`: one block of fixed codes in which every run of equal bytes
-// after its first is a copy from one byte back. Screens are long runs of dark and lit
-// pixels, so this is small and much quicker than a search for matches.
-std::vector<std::uint8_t> DeflateRuns(const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> out = {0x78, 0x01};  // deflate, 32K window, fastest
-  out.reserve(raw.size() / 16 + 64);
-  BitWriter bits(out);
-  bits.Put(1, 1);  // the final block
-  bits.Put(1, 2);  // fixed codes
-  const std::size_t size = raw.size();
-  std::size_t at = 0;
-  while (at < size) {
-    const std::uint8_t value = raw[at];
-    PutSymbol(bits, value);
-    std::size_t end = at + 1;
-    while (end < size && raw[end] == value) ++end;
-    std::size_t repeats = end - at - 1;
+// The zlib stream of a picture's bytes, given as runs of equal bytes: one block of fixed
+// codes in which a run after its first byte is copies from one byte back. Screens are long
+// runs of dark and lit pixels, so this is small and much quicker than a search for
+// matches. The Adler-32 sum is carried run by run.
+class RunDeflater {
+ public:
+  RunDeflater() {
+    out_ = {0x78, 0x01};  // deflate, 32K window, fastest
+    bits_.Put(1, 1);      // the final block
+    bits_.Put(1, 2);      // fixed codes
+  }
+
+  void Add(std::uint8_t value, std::size_t count) {
+    if (count == 0) return;
+    if (count_ > 0 && value == value_) {
+      count_ += count;
+      return;
+    }
+    Emit();
+    value_ = value;
+    count_ = count;
+  }
+
+  std::vector<std::uint8_t> Finish() {
+    Emit();
+    PutSymbol(bits_, 256);  // end of block
+    bits_.Flush();
+    PutU32(out_, static_cast<std::uint32_t>((sumB_ << 16) | sumA_));
+    return std::move(out_);
+  }
+
+ private:
+  static constexpr std::uint64_t AdlerBase = 65521;
+
+  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2.
+  void AddToSums(std::uint8_t v, std::size_t n) {
+    const std::uint64_t half = n % 2 == 0 ? (n / 2) % AdlerBase * ((n + 1) % AdlerBase)
+                                          : n % AdlerBase * (((n + 1) / 2) % AdlerBase);
+    sumB_ = (sumB_ + n % AdlerBase * sumA_ + v * (half % AdlerBase)) % AdlerBase;
+    sumA_ = (sumA_ + n % AdlerBase * v) % AdlerBase;
+  }
+
+  void Emit() {
+    if (count_ == 0) return;
+    AddToSums(value_, count_);
+    PutSymbol(bits_, value_);
+    std::size_t repeats = count_ - 1;
     while (repeats >= 3) {
       // A copy is 3..258 bytes long; a remainder too short for one more shortens this one.
       std::size_t copy = std::min<std::size_t>(repeats, 258);
       if (repeats > 258 && repeats - 258 < 3) copy = repeats - 3;
-      PutRepeat(bits, static_cast<int>(copy));
+      PutRepeat(bits_, static_cast<int>(copy));
       repeats -= copy;
     }
-    for (std::size_t i = 0; i < repeats; ++i) PutSymbol(bits, value);
-    at = end;
+    for (std::size_t i = 0; i < repeats; ++i) PutSymbol(bits_, value_);
+    count_ = 0;
   }
-  PutSymbol(bits, 256);  // end of block
-  bits.Flush();
-  const uLong adler = adler32(adler32(0L, Z_NULL, 0), raw.data(), static_cast<uInt>(raw.size()));
-  PutU32(out, static_cast<std::uint32_t>(adler));
-  return out;
-}
 
-}  // namespace
+  std::vector<std::uint8_t> out_;
+  BitWriter bits_{out_};
+  std::uint8_t value_ = 0;
+  std::size_t count_ = 0;
+  std::uint64_t sumA_ = 1;
+  std::uint64_t sumB_ = 0;
+};
 
-std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels, int width,
-                                        int height) {
-  if (width <= 0 || height <= 0 ||
-      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    throw std::invalid_argument("EncodeGreyPng: the pixels do not match the size");
-  }
-  // Each row goes in with filter type 0 (none) in front.
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(height) * (static_cast<std::size_t>(width) + 1));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    auto row = pixels.begin() + static_cast<std::ptrdiff_t>(y) * width;
-    raw.insert(raw.end(), row, row + width);
-  }
-  const std::vector<std::uint8_t> packed = DeflateRuns(raw);
-
+std::vector<std::uint8_t> WrapPng(int width, int height, const std::vector<std::uint8_t>& packed) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.reserve(packed.size() + 64);
   std::vector<std::uint8_t> header;
   PutU32(header, static_cast<std::uint32_t>(width));
   PutU32(header, static_cast<std::uint32_t>(height));
@@ -171,6 +187,52 @@ std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels,
   PutChunk(out, "IDAT", packed);
   PutChunk(out, "IEND", {});
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels, int width,
+                                        int height) {
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    throw std::invalid_argument("EncodeGreyPng: the pixels do not match the size");
+  }
+  RunDeflater deflater;
+  const std::uint8_t* row = pixels.data();
+  for (int y = 0; y < height; ++y, row += width) {
+    deflater.Add(0, 1);  // filter type 0 (none) in front of each row
+    for (int x = 0; x < width;) {
+      int end = x + 1;
+      while (end < width && row[end] == row[x]) ++end;
+      deflater.Add(row[x], static_cast<std::size_t>(end - x));
+      x = end;
+    }
+  }
+  return WrapPng(width, height, deflater.Finish());
+}
+
+std::vector<std::uint8_t> EncodeTwoLevelPng(const std::vector<std::uint8_t>& bits, int width,
+                                            int height) {
+  const std::size_t rowBytes = width > 0 ? (static_cast<std::size_t>(width) + 7) / 8 : 0;
+  if (width <= 0 || height <= 0 || bits.size() != rowBytes * static_cast<std::size_t>(height)) {
+    throw std::invalid_argument("EncodeTwoLevelPng: the bits do not match the size");
+  }
+  RunDeflater deflater;
+  const std::uint8_t* row = bits.data();
+  for (int y = 0; y < height; ++y, row += rowBytes) {
+    deflater.Add(0, 1);  // filter type 0 (none) in front of each row
+    for (std::size_t b = 0; b < rowBytes; ++b) {
+      const int count = std::min(8, width - static_cast<int>(8 * b));
+      if (count == 8 && (row[b] == 0x00 || row[b] == 0xFF)) {
+        deflater.Add(row[b], 8);
+        continue;
+      }
+      for (int bit = 0; bit < count; ++bit) {
+        deflater.Add((row[b] << bit) & 0x80 ? std::uint8_t{255} : std::uint8_t{0}, 1);
+      }
+    }
+  }
+  return WrapPng(width, height, deflater.Finish());
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ struct Decoded {
   int colourType = -1;
   std::vector<std::uint8_t> pixels;
 };
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // Reads a PNG held in memory with libpng's own reader.
 Decoded Decode(const std::vector<std::uint8_t>& file) {
@@ -104,6 +111,32 @@ TEST(PngWriterTest, RunsOfEveryLengthNearTheCopyLimits) {
   const std::vector<std::uint8_t> file = EncodeGreyPng(dark, 640, 200);
   EXPECT_EQ(Decode(file).pixels, dark);
   EXPECT_LT(file.size(), 2000u);
+}
+
+// Two-level pictures given as bits, of widths that end a row inside a byte: lit bits are
+// 255, and rows of whole dark or lit bytes join the runs around them.
+TEST(PngWriterTest, TwoLevelPicturesFromBits) {
+  for (int width : {1, 13, 64, 640}) {
+    const int height = 9;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::vector<std::uint8_t> bits(rowBytes * height);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      const std::uint8_t patterns[] = {0x00, 0xFF, 0xFF, 0x81, 0x00, 0x3C, 0x00, 0x00, 0xA5};
+      bits[i] = patterns[(i * 7 + i / rowBytes) % 9];
+    }
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t byte = bits[static_cast<std::size_t>(y) * rowBytes + x / 8];
+        pixels.push_back((byte >> (7 - x % 8)) & 1 ? 255 : 0);
+      }
+    }
+    const Decoded back = Decode(EncodeTwoLevelPng(bits, width, height));
+    EXPECT_EQ(back.width, static_cast<png_uint_32>(width));
+    EXPECT_EQ(back.bitDepth, 8);
+    EXPECT_EQ(back.pixels, pixels) << width;
+  }
+  EXPECT_THROW(EncodeTwoLevelPng(std::vector<std::uint8_t>(2), 9, 2), std::invalid_argument);
 }
 
 class DumpTest : public testing::Test {
@@ -202,6 +235,22 @@ TEST_F(DumpTest, WriteDumpsWritesThreeFilesOrSaysWhyNot) {
     EXPECT_GT(fs::file_size(folder / (std::string("shot") + ext)), 0u) << ext;
   }
   EXPECT_EQ(fs::file_size(folder / "shot.txt"), 25u * 81u);
+  // The picture file holds the picture dump, in text mode and in graphics mode.
+  SetCursor(3, 5);
+  PrintText("Ab");
+  for (bool graphics : {false, true}) {
+    if (graphics) {
+      SetGraphicsMode();
+      DrawLine(3, 0, 600, 199, 1);
+      SetCursor(24, 70);
+      PrintText("Min 5");
+    }
+    ASSERT_TRUE(WriteDumps(folder.string(), "shot", Console(), false, error)) << error;
+    const std::string png = ReadFile(folder / "shot.png");
+    EXPECT_EQ(Decode(std::vector<std::uint8_t>(png.begin(), png.end())).pixels,
+              PictureDump(Console()))
+        << graphics;
+  }
   // A dump written over a longer or a shorter file holds only its own bytes.
   const std::string path = (folder / "over.bin").string();
   for (std::size_t oldSize : {std::size_t{5000}, std::size_t{2}}) {
