@@ -16,6 +16,15 @@ constexpr std::string_view SavePrompt = "filename for saved plot > ";
 constexpr int SavedPlotNameLength = 8;
 
 std::string SaveTarget;
+bool SaveRunning = false;
+
+// Marks the save as running however it ends.
+struct SaveRunningScope {
+  SaveRunningScope() { SaveRunning = true; }
+  ~SaveRunningScope() { SaveRunning = false; }
+  SaveRunningScope(const SaveRunningScope&) = delete;
+  SaveRunningScope& operator=(const SaveRunningScope&) = delete;
+};
 
 // Empties SaveTarget however the save ends.
 struct SaveTargetScope {
@@ -119,6 +128,14 @@ bool IsAcceptablePlotName(std::string_view name) {
 }
 
 void SavePlot() {
+  // A save asked for while this one is still running (F2 pressed while the name is typed,
+  // acting once a printout or the key row has switched the keys on again) is refused:
+  // both would use the one scratch file, and the first would then find it gone.
+  if (SaveRunning) {
+    SoundBell();
+    return;
+  }
+  const SaveRunningScope running;
   if (State.LabelModeActive == 1) ToggleLabelCursor();  // not into the file
   const std::string scratch = DriveFile("scrn.tmp");
   SaveImage(scratch, Site::SaveScratchImage);
