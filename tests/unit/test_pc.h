@@ -185,9 +185,6 @@ ErrorCode Raised(OperationSite site, F operation) {
 
 // ---- Keys ----
 
-inline std::string Key(char c) {
-  return std::string(1, c);
-}
 inline const std::string Esc = "\x1b";
 inline const std::string Enter = "\r";
 inline std::string Ext(int scanCode) {
