@@ -642,7 +642,9 @@ TEST_F(PseudoTerminalTest, ASixelTerminalShowsTheExactPictureOverItsCells) {
   ASSERT_GE(image, before.size());
   EXPECT_EQ(output_.substr(image - before.size(), before.size()), before);
   const std::size_t end = output_.find("\x1b\\", image);
-  EXPECT_EQ(output_.substr(end + 2, 10), "\033[?8452l\0338");
+  const std::string after = "\033[?8452l\0338";
+  EXPECT_TRUE(ReadUntil([&] { return output_.size() >= end + 2 + after.size(); }));
+  EXPECT_EQ(output_.substr(end + 2, after.size()), after);
   End();
 }
 
