@@ -113,17 +113,6 @@ void NextRow() {
   if (Screen.cursor.row < TextRows) ++Screen.cursor.row;
 }
 
-void PutCharacter(std::uint8_t code) {
-  CursorState& cursor = Screen.cursor;
-  Screen.cells[CellIndex(cursor.row, cursor.column)] = code;
-  if (Graphics()) DrawGlyphInCell(cursor.row, cursor.column, code);
-  if (cursor.column < TextColumns) {
-    ++cursor.column;
-  } else {
-    NextRow();
-  }
-}
-
 void ClearEverything() {
   Screen.cells.fill(Blank);
   Screen.display.fill(0);
@@ -216,13 +205,33 @@ void SoundBell() {
 }
 
 void PrintText(std::string_view text, bool lineEnd) {
-  for (char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code == 7) {
+  // The characters go in as stretches that end at the row's end or at a bell.
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == 7) {
       SoundBell();
-    } else {
-      PutCharacter(code);
+      ++i;
+      continue;
     }
+    CursorState& cursor = Screen.cursor;
+    const std::size_t room = static_cast<std::size_t>(TextColumns - cursor.column + 1);
+    const std::size_t end = std::min(text.find('\a', i), std::min(text.size(), i + room));
+    const std::size_t count = end - i;
+    std::copy(
+        text.begin() + static_cast<std::ptrdiff_t>(i),
+        text.begin() + static_cast<std::ptrdiff_t>(end),
+        Screen.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(cursor.row, cursor.column)));
+    if (Graphics()) {
+      for (std::size_t k = 0; k < count; ++k) {
+        DrawGlyphInCell(cursor.row, cursor.column + static_cast<int>(k),
+                        static_cast<std::uint8_t>(text[i + k]));
+      }
+    }
+    if (count == room) {
+      NextRow();
+    } else {
+      cursor.column += static_cast<int>(count);
+    }
+    i = end;
   }
   if (lineEnd) NextRow();
   Changed();

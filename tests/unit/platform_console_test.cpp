@@ -361,6 +361,15 @@ TEST_F(ConsoleTest, TextPastColumnEightyGoesOnAtTheNextRow) {
   EXPECT_EQ(ReadScreenChar(4, 1), 'c');
   EXPECT_EQ(CursorRow(), 4);
   EXPECT_EQ(CursorColumn(), 2);
+  // A text over several rows, a bell in the middle, ending exactly at a row's end.
+  SetCursor(6, 75);
+  PrintText(std::string(6, 'd') + std::string(79, 'e') + "\a" + std::string(81, 'f'));
+  EXPECT_EQ(RowText(6).substr(74), std::string(6, 'd'));
+  EXPECT_EQ(RowText(7), std::string(79, 'e') + "f");
+  EXPECT_EQ(RowText(8), std::string(80, 'f'));
+  EXPECT_EQ(Console().bells, 1u);
+  EXPECT_EQ(CursorRow(), 9);
+  EXPECT_EQ(CursorColumn(), 1);
 }
 
 TEST_F(ConsoleTest, RowTwentyFiveNeverScrolls) {
