@@ -89,8 +89,9 @@ void RereadCell(int row, int column) {
   Screen.cells[CellIndex(row, column)] = found == lookup.end() ? Blank : found->second;
 }
 
-void RereadCellOfPixel(int x, int y) {
-  if (Graphics()) RereadCell(y / 8 + 1, x / 8 + 1);
+// The cell counted from 0, row by row.
+void RereadCellIndex(int cell) {
+  if (Graphics()) RereadCell(cell / TextColumns + 1, cell % TextColumns + 1);
 }
 
 void RereadAllCells() {
@@ -283,10 +284,15 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   int x = x1;
   int y = y1;
   bool changed = false;
+  // The shadow of a changed cell is read again once the line has left it: the line's
+  // cells come one after another, and none is entered twice.
+  int changedCell = -1;
   for (int i = 0; i <= longDistance; ++i) {
     if (PutPixel(x, y, lit)) {
       changed = true;
-      RereadCellOfPixel(x, y);
+      const int cell = (y / 8) * TextColumns + x / 8;
+      if (cell != changedCell && changedCell >= 0) RereadCellIndex(changedCell);
+      changedCell = cell;
     }
     term += shortDistance;
     if (term >= longDistance) {
@@ -303,6 +309,7 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
       x += stepX;
     }
   }
+  if (changedCell >= 0) RereadCellIndex(changedCell);
   Pen = Pixel{x2, y2};
   if (changed) Changed();
   CheckPoint();
