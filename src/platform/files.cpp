@@ -198,6 +198,21 @@ class TextReader {
     return Peek();
   }
   void Advance() { ++ch_.at; }
+  // The bytes from here in the window, at most `limit`, before the first line end, code 0
+  // or end mark.
+  std::string_view PlainStretch(std::size_t limit) const {
+    const std::string_view window(ch_.window);
+    const std::size_t from = std::min(ch_.at, window.size());
+    const std::size_t most = std::min(limit, window.size() - from);
+    std::size_t n = 0;
+    while (n < most) {
+      const char c = window[from + n];
+      if (c == '\r' || c == 0 || c == EndMark) break;
+      ++n;
+    }
+    return window.substr(from, n);
+  }
+  void Skip(std::size_t count) { ch_.at += count; }
   // The logical end: the physical end or the end mark. A failure is not the end.
   bool AtEnd() {
     const int c = Peek();
@@ -490,13 +505,21 @@ std::string ReadLine(int channel, OperationSite site) {
     line.clear();
     if (r.AtEnd()) return r.Failed() ? r.Fail() : ErrorCode::InputPastEnd;
     for (int c = r.Peek(); c >= 0 && c != EndMark; c = r.Peek()) {
-      r.Advance();
-      if (c == '\r') {
-        if (r.Peek() == '\n') r.Advance();
-        break;
+      // The plain characters that follow in the window go in at once.
+      const std::string_view plain = r.PlainStretch(MaxLineLength - line.size());
+      if (!plain.empty()) {
+        line += plain;
+        r.Skip(plain.size());
+        if (line.size() < MaxLineLength) continue;
+      } else {
+        r.Advance();
+        if (c == '\r') {
+          if (r.Peek() == '\n') r.Advance();
+          break;
+        }
+        if (c == 0) continue;
+        line += static_cast<char>(c);
       }
-      if (c == 0) continue;
-      line += static_cast<char>(c);
       if (line.size() == MaxLineLength) {
         // A line end right after a full piece belongs to this read.
         while (r.Peek() == 0) r.Advance();
