@@ -68,6 +68,10 @@ struct WindowHost::Impl {
   bool integerScale = false;
   std::uint64_t shownVersion = 0;
   bool stale = true;  // the window was resized or uncovered: draw it all again
+  // Scroll Lock as the keyboard toggles it. SDL's own record of it is cleared whenever the
+  // window gets the keyboard back on an X display that keeps no Scroll Lock modifier, so
+  // the host counts the presses itself, starting from the state SDL saw at the start.
+  bool scrollLock = false;
   bool scrollLockShown = false;
   long long lastPump = 0;
   SDL_AudioDeviceID audio = 0;
@@ -80,7 +84,6 @@ struct WindowHost::Impl {
   bool Handle(const SDL_Event& event);
   void ShowScrollLock();
   void CheckEndSignal() const;
-  bool ScrollLockState() const { return (sdl->SDL_GetModState() & KMOD_SCROLL) != 0; }
   void Close();
 };
 
@@ -107,10 +110,9 @@ void WindowHost::Impl::Present() {
 }
 
 void WindowHost::Impl::ShowScrollLock() {
-  const bool on = ScrollLockState();
-  if (on == scrollLockShown) return;
-  scrollLockShown = on;
-  sdl->SDL_SetWindowTitle(window, on ? kTitleScrollLock : kTitle);
+  if (scrollLock == scrollLockShown) return;
+  scrollLockShown = scrollLock;
+  sdl->SDL_SetWindowTitle(window, scrollLock ? kTitleScrollLock : kTitle);
 }
 
 // Takes every waiting event; true when a key reached the PC.
@@ -130,6 +132,10 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
       stale = true;
       return false;
     case SDL_KEYDOWN: {
+      if (event.key.keysym.scancode == SDL_SCANCODE_SCROLLLOCK && !event.key.repeat) {
+        scrollLock = !scrollLock;
+        return false;
+      }
       const WindowKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
       if (key.action == WindowKeyAction::Quit) throw ProgramEnd{EndStatus()};
       if (key.action != WindowKeyAction::Key) return false;
@@ -223,6 +229,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   impl->sdl = sdl;
   impl->window = window;
   impl->integerScale = integerScale;
+  impl->scrollLock = (sdl->SDL_GetModState() & KMOD_SCROLL) != 0;
   impl->Present();
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
@@ -260,7 +267,7 @@ void WindowHost::WaitEvent(int timeoutMs) {
 }
 
 bool WindowHost::ScrollLock() {
-  return impl_->ScrollLockState();
+  return impl_->scrollLock;
 }
 
 void WindowHost::Bell() {

@@ -6,6 +6,8 @@
 //     draw the cursor, the window does)
 //   pixels_check close WINDOW-ID
 //     asks the window to close, as its close button does
+//   pixels_check unfocus
+//     gives the keyboard to the root window, as if another window took it
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <png.h>
@@ -153,13 +155,25 @@ int CloseWindow(int argc, char** argv) {
   return 0;
 }
 
+// Gives the keyboard to the root window, away from every other.
+int Unfocus() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 2;
+  XSetInputFocus(display, DefaultRootWindow(display), RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "window") return CompareWindow(argc, argv);
   if (command == "close") return CloseWindow(argc, argv);
+  if (command == "unfocus" && argc == 2) return Unfocus();
   std::cerr << "usage: pixels_check window SHOT DUMP [--integer] [--json DUMP.json]\n"
-               "       pixels_check close WINDOW-ID\n";
+               "       pixels_check close WINDOW-ID\n"
+               "       pixels_check unfocus\n";
   return 2;
 }

@@ -89,6 +89,11 @@ start() {
     fail "no window appeared: $(cat window.err)"
     return 1
   fi
+  focus
+}
+
+# Gives the window the keyboard.
+focus() {
   for _ in $(seq 1 100); do
     xdotool windowfocus "$wid" 2> /dev/null
     [ "$(xdotool getwindowfocus 2> /dev/null)" = "$wid" ] && return 0
@@ -96,6 +101,17 @@ start() {
   done
   fail "the window did not take the focus"
   return 1
+}
+
+# The window's title says Scroll Lock is on.
+scroll_lock_shown() {
+  for _ in $(seq 1 100); do
+    case "$(xdotool getwindowname "$wid")" in
+      *"Scroll Lock"*) return 0 ;;
+    esac
+    sleep 0.1
+  done
+  fail "the title does not show Scroll Lock on ($1)"
 }
 
 # Waits (up to 60 s, for slow sanitizer builds) until the window shows the dump NAME.
@@ -162,10 +178,11 @@ if start; then
   resize 640 480 && expect plot
   keys F6 && expect label0
   keys Scroll_Lock
-  case "$(xdotool getwindowname "$wid")" in
-    *"Scroll Lock"*) ;;
-    *) fail "the title does not show Scroll Lock on" ;;
-  esac
+  scroll_lock_shown "pressed"
+  # The state stays while another window has the keyboard.
+  "$check" unfocus
+  sleep 0.5
+  focus && scroll_lock_shown "after the focus came back"
   keys Right Right && type_text X && expect label1
   keys Scroll_Lock && keys Right && type_text Y && expect label2
   "$check" close "$wid"
