@@ -128,8 +128,20 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
     case SDL_QUIT:
       throw ProgramEnd{EndStatus()};
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{EndStatus()};
-      stale = true;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw ProgramEnd{EndStatus()};
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+          stale = true;
+          break;
+        default:
+          break;
+      }
       return false;
     case SDL_KEYDOWN: {
       if (event.key.keysym.scancode == SDL_SCANCODE_SCROLLLOCK && !event.key.repeat) {
