@@ -352,6 +352,56 @@ TEST(TerminalAnswersTest, RefusalsAndStrangersAreNoAnswers) {
   EXPECT_EQ(endless.TakeOther().size(), 603u);
 }
 
+// However the reads split what the terminal sends, the answers and the other bytes are
+// the same; nothing is lost or made up.
+TEST(TerminalAnswersTest, SplittingNeverChangesWhatIsRead) {
+  const std::vector<std::string> pieces = {"\x1b[?62;4;22c",
+                                           "\x1b_Gi=31;OK\x1b\\",
+                                           "\x1b[6;20;10t",
+                                           "\x1b[A",
+                                           "\x1bOP",
+                                           "\x1b",
+                                           "[",
+                                           "?",
+                                           ";",
+                                           "c",
+                                           "_",
+                                           "G",
+                                           "\\",
+                                           "x",
+                                           "\xE2\xA0\x80",
+                                           "\r",
+                                           "\x1b[2;",
+                                           "t"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string stream;
+    const std::uint32_t count = 1 + next(12);
+    for (std::uint32_t i = 0; i < count; ++i) stream += pieces[next(pieces.size())];
+    AnswerReader whole;
+    whole.Feed(stream);
+    AnswerReader split;
+    for (std::size_t at = 0; at < stream.size();) {
+      const std::size_t length = 1 + next(4);
+      split.Feed(std::string_view(stream).substr(at, length));
+      at += length;
+    }
+    const TerminalAnswers& a = whole.Answers();
+    const TerminalAnswers& b = split.Answers();
+    EXPECT_EQ(a.attributes, b.attributes) << testing::PrintToString(stream);
+    EXPECT_EQ(a.sixel, b.sixel) << testing::PrintToString(stream);
+    EXPECT_EQ(a.kitty, b.kitty) << testing::PrintToString(stream);
+    EXPECT_EQ(a.cellWidth, b.cellWidth) << testing::PrintToString(stream);
+    const std::string other = whole.TakeOther();
+    EXPECT_EQ(other, split.TakeOther()) << testing::PrintToString(stream);
+    EXPECT_LE(other.size(), stream.size());
+  }
+}
+
 TEST(TerminalAnswersTest, QueriesAskForTheAttributesLast) {
   const std::string all = TerminalQueries(true);
   EXPECT_EQ(all.rfind("\x1b_Gi=31,", 0), 0u) << all;
