@@ -50,6 +50,8 @@ if ! [ -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -n 1 "$work/display")"
+# The window on that display, even on a desktop that has another of its own; no sound.
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
 mkdir -p "$work/drive-h" "$work/drive-w" "$work/dumps"
