@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -98,9 +99,18 @@ void PutSymbol(BitWriter& bits, int symbol) {
 }
 
 // A copy of `length` (3..258) bytes from one byte back: a run of the byte before.
+// The length symbol (less 257) of each copy length 0..258.
+constexpr auto LengthIndex = [] {
+  std::array<std::uint8_t, 259> index{};
+  for (int length = 3, i = 0; length <= 258; ++length) {
+    while (i < 28 && LengthBase[i + 1] <= length) ++i;
+    index[static_cast<std::size_t>(length)] = static_cast<std::uint8_t>(i);
+  }
+  return index;
+}();
+
 void PutRepeat(BitWriter& bits, int length) {
-  int index = 28;
-  while (LengthBase[index] > length) --index;
+  const int index = LengthIndex[static_cast<std::size_t>(length)];
   PutSymbol(bits, 257 + index);
   bits.Put(static_cast<std::uint32_t>(length - LengthBase[index]), LengthExtra[index]);
   bits.Put(0, 5);  // distance code 0: one byte back
@@ -140,8 +150,18 @@ class RunDeflater {
  private:
   static constexpr std::uint64_t AdlerBase = 65521;
 
-  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2.
+  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2. Short
+  // runs, the most of them, are added a byte at a time without a division.
   void AddToSums(std::uint8_t v, std::size_t n) {
+    if (n <= 16) {
+      for (std::size_t i = 0; i < n; ++i) {
+        sumA_ += v;
+        if (sumA_ >= AdlerBase) sumA_ -= AdlerBase;
+        sumB_ += sumA_;
+        if (sumB_ >= AdlerBase) sumB_ -= AdlerBase;
+      }
+      return;
+    }
     const std::uint64_t half = n % 2 == 0 ? (n / 2) % AdlerBase * ((n + 1) % AdlerBase)
                                           : n % AdlerBase * (((n + 1) / 2) % AdlerBase);
     sumB_ = (sumB_ + n % AdlerBase * sumA_ + v * (half % AdlerBase)) % AdlerBase;
@@ -217,18 +237,35 @@ std::vector<std::uint8_t> EncodeTwoLevelPng(const std::vector<std::uint8_t>& bit
   if (width <= 0 || height <= 0 || bits.size() != rowBytes * static_cast<std::size_t>(height)) {
     throw std::invalid_argument("EncodeTwoLevelPng: the bits do not match the size");
   }
+  const std::size_t wholeBytes = static_cast<std::size_t>(width) / 8;
   RunDeflater deflater;
   const std::uint8_t* row = bits.data();
   for (int y = 0; y < height; ++y, row += rowBytes) {
     deflater.Add(0, 1);  // filter type 0 (none) in front of each row
     for (std::size_t b = 0; b < rowBytes; ++b) {
+      // Eight whole dark or lit bytes at once: the most of a screen.
+      if (b + 8 <= wholeBytes) {
+        std::uint64_t word;
+        std::memcpy(&word, row + b, sizeof word);
+        if (word == 0 || word == ~std::uint64_t{0}) {
+          deflater.Add(row[b], 64);
+          b += 7;
+          continue;
+        }
+      }
       const int count = std::min(8, width - static_cast<int>(8 * b));
       if (count == 8 && (row[b] == 0x00 || row[b] == 0xFF)) {
         deflater.Add(row[b], 8);
         continue;
       }
-      for (int bit = 0; bit < count; ++bit) {
-        deflater.Add((row[b] << bit) & 0x80 ? std::uint8_t{255} : std::uint8_t{0}, 1);
+      // The runs of equal bits within the byte, from its highest bit.
+      std::uint8_t byte = row[b];
+      for (int left = count; left > 0;) {
+        const bool lit = (byte & 0x80) != 0;
+        const int same = std::min(lit ? std::countl_one(byte) : std::countl_zero(byte), left);
+        deflater.Add(lit ? std::uint8_t{255} : std::uint8_t{0}, static_cast<std::size_t>(same));
+        byte = static_cast<std::uint8_t>(byte << same);
+        left -= same;
       }
     }
   }
