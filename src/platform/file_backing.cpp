@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 HostError FileBacking::ReadWhole(const std::string& folder, const std::string& name,
@@ -134,6 +135,13 @@ HostError HostFolderBacking::ReadRange(const std::string& folder, const std::str
   if (const HostError e = PlainFileCheck(path); e != HostError::None) return e;
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return ReadErrno(errno);
+  // No more room than the file has left: a piece of a small file stays small.
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(length, size > offset ? size - offset : 0));
+  }
   bytes.resize(length);
   std::size_t done = 0;
   while (done < length) {
