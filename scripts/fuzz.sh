@@ -61,13 +61,17 @@ replay() {
   echo "fuzz: $h replayed $(ls fuzz/corpus/"$h" | wc -l) stored inputs"
 }
 
-# A run whose outcome depends on nothing but the code: one seed, a fixed number of inputs.
+# A run whose outcome depends on nothing but the code: one seed, a fixed number of inputs,
+# no corpus reloads, and the addresses of the process fixed (the C++ library's code takes
+# branches on them, which would change what coverage each input shows).
+fixed=()
+setarch -R true 2> /dev/null && fixed=(setarch -R)
 short() {
   local h=$1
   local work="$build/short-$h"
   rm -rf "$work"
   mkdir -p "$work"
-  "$build/${h}_fuzz" "${common[@]}" -seed=1 -runs="$runs" $(dictionary "$h") \
+  "${fixed[@]}" "$build/${h}_fuzz" "${common[@]}" -seed=1 -runs="$runs" -reload=0 $(dictionary "$h") \
     -artifact_prefix="$work/" "$work" $(stored "$h") > "$build/$h.short.log" 2>&1 || {
     tail -n 60 "$build/$h.short.log" >&2
     echo "fuzz: $h found a fault in its short run (seed 1, $runs inputs)" >&2
