@@ -183,6 +183,29 @@ class KeyStream {
               FunctionKey(10), FunctionKey(10)}) {
           Key(items, keyItems, key);
         }
+      } else if (roll < 85) {
+        // A save under a short name, now and then one that cannot be a name.
+        Key(items, keyItems, FunctionKey(2));
+        for (int i = 0, n = Roll(9); i < n; ++i) {
+          Key(items, keyItems,
+              Roll(8) == 0 ? AnyKey() : std::string(1, static_cast<char>('a' + Roll(4))));
+        }
+        Key(items, keyItems, "\r");
+      } else if (roll < 95) {
+        // A load of a saved plot by the start of its name.
+        for (const std::string& key :
+             {FunctionKey(3), std::string(1, static_cast<char>('a' + Roll(4))),
+              std::string("\r")}) {
+          Key(items, keyItems, key);
+        }
+      } else if (roll < 105) {
+        // The view menu with a number in a field or two.
+        Key(items, keyItems, FunctionKey(5));
+        for (int i = 0, n = Roll(8); i < n; ++i) {
+          Key(items, keyItems,
+              Roll(3) == 0 ? std::string("\r") : std::string(1, static_cast<char>('0' + Roll(10))));
+        }
+        Key(items, keyItems, FunctionKey(10));
       } else {
         Key(items, keyItems, AnyKey());
       }
