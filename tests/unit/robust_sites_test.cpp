@@ -36,6 +36,22 @@ std::vector<std::string> Journey() {
   return keys;
 }
 
+// The same operations with label mode on: a plot labelled, saved twice and printed while
+// the label cursor stands on it, then loaded and printed again in label mode.
+std::vector<std::string> LabelJourney() {
+  std::vector<std::string> keys = {"a", Enter, "i",   Enter, F(1), "w", Enter,
+                                   "r", Enter, F(10), F(10), F(6), "A", "B"};
+  keys.insert(keys.end(), {F(2), "L", "A", "B", Enter, F(2), "L", "A", "B", Enter, "C"});
+  keys.insert(keys.end(), {F(4), F(9), F(3), Enter, F(6), "D", F(4), F(9), Esc});
+  return keys;
+}
+
+enum class Route { Journey, LabelJourney };
+
+std::vector<std::string> KeysOf(Route route) {
+  return route == Route::Journey ? Journey() : LabelJourney();
+}
+
 // What each guarded operation is, and so which errors it can meet.
 enum class Operation {
   OpenRead,       // opening a file for reading (text or records)
@@ -275,15 +291,16 @@ bool IsMainMenu(const Screen& screen) {
 }
 
 // The journey's run with its operations, for every walk to start from.
-const Outcome& CleanRun() {
-  static const Outcome clean = RunJourney(Journey(), 0, ErrorCode::DeviceIOError);
-  return clean;
+const Outcome& CleanRun(Route route = Route::Journey) {
+  static const Outcome journey = RunJourney(Journey(), 0, ErrorCode::DeviceIOError);
+  static const Outcome label = RunJourney(LabelJourney(), 0, ErrorCode::DeviceIOError);
+  return route == Route::Journey ? journey : label;
 }
 
 // Which operation of the clean run is failed for a site: its first, or for a rename over an
 // existing plot its last (the first save has no old plot to replace).
-long OperationFor(Site site, ErrorCode code) {
-  const std::vector<int>& sites = CleanRun().sites;
+long OperationFor(Site site, ErrorCode code, Route route) {
+  const std::vector<int>& sites = CleanRun(route).sites;
   const bool last = code == ErrorCode::FileAlreadyExists;
   long found = 0;
   for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -316,11 +333,11 @@ void ExpectSameRest(const Outcome& clean, const Outcome& run, std::size_t cleanF
 }
 
 // Fails the operation and checks the answer. Returns the sites the run met.
-std::vector<int> Walk(Site site, ErrorCode code, bool escape) {
-  const Outcome& clean = CleanRun();
-  const long n = OperationFor(site, code);
+std::vector<int> Walk(Site site, ErrorCode code, bool escape, Route route = Route::Journey) {
+  const Outcome& clean = CleanRun(route);
+  const long n = OperationFor(site, code, route);
   const Answer answer = Expected(site, code, escape);
-  Outcome run = RunJourney(Journey(), n, code, [&](JourneyHost& host) {
+  Outcome run = RunJourney(KeysOf(route), n, code, [&](JourneyHost& host) {
     switch (answer.kind) {
       case Kind::RetryAfterKey:
         host.answer = answer.key;
@@ -444,6 +461,37 @@ INSTANTIATE_TEST_SUITE_P(Operations, EverySiteTest,
                                            Operation::ImageRead, Operation::ImageWrite,
                                            Operation::PrinterOpen, Operation::Printer,
                                            Operation::StripFault, Operation::Division));
+
+// Saving and printing with the label cursor on the picture: every error of those
+// operations, as on the plain plot.
+TEST(RobustSites, SavesAndPrintsInLabelModeGetTheRecoverysAnswer) {
+  const Outcome& clean = CleanRun(Route::LabelJourney);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_TRUE(IsMainMenu(clean.waits.back()));
+  EXPECT_EQ(clean.drive.count("LAB.PLT"), 1u);
+  if (std::getenv("ORBI_SHOW_JOURNEY") != nullptr) {
+    for (const Screen& screen : clean.waits) std::printf("----\n%s", screen.Text().c_str());
+  }
+  const std::set<int> met(clean.sites.begin(), clean.sites.end());
+  int walked = 0;
+  for (const auto& [site, operation] : SiteTable()) {
+    const int number = static_cast<int>(site);
+    if (number < static_cast<int>(Site::SaveScratchImage) || met.count(number) == 0) continue;
+    for (ErrorCode code : CodesOf(operation)) {
+      for (bool escape : {false, true}) {
+        const bool hasEscape =
+            code == ErrorCode::DiskNotReady || code == ErrorCode::DiskWriteProtected;
+        if (escape && !hasEscape) continue;
+        SCOPED_TRACE("label mode, site " + std::to_string(number) + ", error " +
+                     std::to_string(static_cast<int>(code)) + (escape ? ", Escape" : ""));
+        Walk(site, code, escape, Route::LabelJourney);
+        ++walked;
+      }
+    }
+  }
+  EXPECT_GT(walked, 0);
+  RecordProperty("walked", walked);
+}
 
 // The sites the recovery itself closes a channel at are met when it answers an error.
 TEST(RobustSites, TheRecoverysOwnClosesAreMetWhileItAnswers) {
