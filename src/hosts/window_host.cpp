@@ -12,6 +12,7 @@
 #include "hosts/picture_view.h"
 #include "hosts/sdl_api.h"
 #include "hosts/window_keys.h"
+#include "hosts/x11_errors.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -202,6 +203,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   // The picture is drawn pixel by pixel into the window's own memory: no graphics driver
   // (nor its threads) is needed for that.
   sdl->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  PassErrorsAboutGoneWindows();
   if (sdl->SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window: ") + sdl->SDL_GetError();
     sdl->SDL_Quit();
