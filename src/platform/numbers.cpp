@@ -51,10 +51,11 @@ class WideNumber {
   int size_ = 1;
 };
 
-// The exact decimal digits of |x| (a finite, non-zero float), without trailing zeros, and
-// the power of ten the first one stands for. |x| is a whole number m times 2^k; for k < 0
-// that is m x 5^-k x 10^k, so the digits are those of a whole number either way.
-void ExactDigits(float x, std::string& digits, int& firstDigitExponent) {
+// Writes the exact decimal digits of |x| (a finite, non-zero float), without trailing
+// zeros, and gives their count and the power of ten the first one stands for. |x| is a
+// whole number m times 2^k; for k < 0 that is m x 5^-k x 10^k, so the digits are those of
+// a whole number either way. At most 112 digits.
+int ExactDigits(float x, char* text, int& firstDigitExponent) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
   const int biasedExponent = static_cast<int>(bits >> 23);
   std::uint32_t mantissa = bits & 0x7FFFFFu;
@@ -67,35 +68,41 @@ void ExactDigits(float x, std::string& digits, int& firstDigitExponent) {
     mantissa >>= 1;
     ++twos;
   }
-  WideNumber whole(mantissa);
-  int tens = 0;
-  for (; twos > 0; twos -= std::min(twos, 31)) whole.Multiply(1u << std::min(twos, 31));
-  if (twos < 0) {
-    tens = twos;
-    constexpr std::uint32_t FivePowers[] = {1,       5,        25,        125,       625,
-                                            3125,    15625,    78125,     390625,    1953125,
-                                            9765625, 48828125, 244140625, 1220703125};
+  constexpr std::uint32_t FivePowers[] = {1,       5,        25,        125,       625,
+                                          3125,    15625,    78125,     390625,    1953125,
+                                          9765625, 48828125, 244140625, 1220703125};
+  const int tens = std::min(twos, 0);
+  char* end = text;
+  if (twos >= -17 && twos <= 39) {
+    // m < 2^24 times 2^39 or times 5^17 still fits in 64 bits.
+    std::uint64_t whole = mantissa;
+    if (twos > 0) whole <<= twos;
+    for (int fives = -twos; fives > 0; fives -= std::min(fives, 13)) {
+      whole *= FivePowers[std::min(fives, 13)];
+    }
+    end = std::to_chars(text, text + 20, whole).ptr;
+  } else {
+    WideNumber whole(mantissa);
+    for (; twos > 0; twos -= std::min(twos, 31)) whole.Multiply(1u << std::min(twos, 31));
     for (int fives = -twos; fives > 0; fives -= std::min(fives, 13)) {
       whole.Multiply(FivePowers[std::min(fives, 13)]);
     }
-  }
-
-  // Nine digits at a time from the lowest end; at most 13 groups (112 digits).
-  std::array<std::uint32_t, 13> groups{};
-  int count = 0;
-  do {
-    groups[static_cast<std::size_t>(count++)] = whole.Divide(1000000000u);
-  } while (!whole.IsZero());
-  char text[13 * 9];
-  char* end = std::to_chars(text, text + 9, groups[static_cast<std::size_t>(count - 1)]).ptr;
-  for (int g = count - 2; g >= 0; --g) {
-    std::uint32_t group = groups[static_cast<std::size_t>(g)];
-    for (int d = 8; d >= 0; --d, group /= 10) end[d] = static_cast<char>('0' + group % 10);
-    end += 9;
+    // Nine digits at a time from the lowest end; at most 13 groups.
+    std::array<std::uint32_t, 13> groups{};
+    int count = 0;
+    do {
+      groups[static_cast<std::size_t>(count++)] = whole.Divide(1000000000u);
+    } while (!whole.IsZero());
+    end = std::to_chars(text, text + 9, groups[static_cast<std::size_t>(count - 1)]).ptr;
+    for (int g = count - 2; g >= 0; --g) {
+      std::uint32_t group = groups[static_cast<std::size_t>(g)];
+      for (int d = 8; d >= 0; --d, group /= 10) end[d] = static_cast<char>('0' + group % 10);
+      end += 9;
+    }
   }
   firstDigitExponent = tens + static_cast<int>(end - text) - 1;
   while (end[-1] == '0') --end;
-  digits.assign(text, end);
+  return static_cast<int>(end - text);
 }
 
 }  // namespace
@@ -103,49 +110,67 @@ void ExactDigits(float x, std::string& digits, int& firstDigitExponent) {
 std::string NumberForm(float x) {
   if (std::isnan(x)) return " 0";
   if (std::isinf(x)) x = x < 0 ? -LargestNumber : LargestNumber;
-  std::string out(1, std::signbit(x) && x != 0 ? '-' : ' ');
-  if (x == 0) return out + "0";
+  if (x == 0) return " 0";
+  char out[24];
+  char* at = out;
+  *at++ = std::signbit(x) ? '-' : ' ';
 
-  std::string exact;
+  // Whole numbers of up to seven digits show as they are.
+  const float magnitude = std::fabs(x);
+  if (magnitude <= 9999999.0f && magnitude == std::floor(magnitude)) {
+    at = std::to_chars(at, out + sizeof out, static_cast<std::uint32_t>(magnitude)).ptr;
+    return std::string(out, at);
+  }
+
+  char exact[120];
   int leadExponent = 0;  // the first digit stands for 10^leadExponent
-  ExactDigits(x, exact, leadExponent);
-  if (exact.size() < 8) exact.resize(8, '0');
+  const int exactCount = ExactDigits(x, exact, leadExponent);
+  std::fill(exact + exactCount, exact + std::max(exactCount, 8), '0');
 
   // Seven significant digits, the eighth deciding: halves go away from zero.
-  std::string digits = exact.substr(0, 7);
+  char digits[7];
+  std::copy(exact, exact + 7, digits);
   if (exact[7] >= '5') {
     int i = 6;
     while (i >= 0 && digits[i] == '9') digits[i--] = '0';
     if (i >= 0) {
       ++digits[i];
     } else {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
+      digits[0] = '1';  // 9999999 and up: 1000000 of the next power
       ++leadExponent;
     }
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int n = 7;
+  while (n > 1 && digits[n - 1] == '0') --n;
 
   // The value is the n-digit whole number D times 10^e.
-  const int n = static_cast<int>(digits.size());
   const int e = leadExponent - (n - 1);
   if (e >= -7 && n + e <= 7) {
     if (e >= 0) {
-      out += digits + std::string(e, '0');
+      at = std::copy(digits, digits + n, at);
+      at = std::fill_n(at, e, '0');
     } else if (n + e > 0) {
-      out += digits.substr(0, n + e) + "." + digits.substr(n + e);
+      at = std::copy(digits, digits + n + e, at);
+      *at++ = '.';
+      at = std::copy(digits + n + e, digits + n, at);
     } else {
-      out += "." + std::string(-(n + e), '0') + digits;
+      *at++ = '.';
+      at = std::fill_n(at, -(n + e), '0');
+      at = std::copy(digits, digits + n, at);
     }
-    return out;
+    return std::string(out, at);
   }
-  out += digits[0];
-  if (n > 1) out += "." + digits.substr(1);
-  const int shown = std::abs(n + e - 1);  // at most 45
-  out += n + e - 1 < 0 ? "E-" : "E+";
-  out += static_cast<char>('0' + shown / 10);
-  out += static_cast<char>('0' + shown % 10);
-  return out;
+  *at++ = digits[0];
+  if (n > 1) {
+    *at++ = '.';
+    at = std::copy(digits + 1, digits + n, at);
+  }
+  const int shown = n + e - 1;  // -45..38
+  *at++ = 'E';
+  *at++ = shown < 0 ? '-' : '+';
+  *at++ = static_cast<char>('0' + std::abs(shown) / 10);
+  *at++ = static_cast<char>('0' + std::abs(shown) % 10);
+  return std::string(out, at);
 }
 
 float TextToNumber(std::string_view text) {
