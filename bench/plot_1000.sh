@@ -19,13 +19,9 @@ for tool in hyperfine gnuplot /usr/bin/time python3; do
   fi
 done
 
-# A release build of its own, without the tests. GCC 12's optimiser reports bounds and
-# overlap warnings inside the standard library's copies that do not hold; they stay
-# warnings here.
+# A release build of its own, without the tests, with the project's own warning flags.
 build=$root/build-bench
-relaxed="-Wno-error=array-bounds -Wno-error=restrict -Wno-error=stringop-overflow"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$relaxed" > /dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF -DCMAKE_CXX_FLAGS= > /dev/null
 if ! cmake --build "$build" -j"$(nproc)" --target orbiplot orbi_mklisting > "$build/bench.log" 2>&1; then
   cat "$build/bench.log" >&2
   exit 1
