@@ -303,7 +303,10 @@ void TerminalHost::Impl::DetectPixels(PixelsMode mode) {
   TerminalAnswers answers;
   // Asked always for auto, else only for a cell size the terminal did not give.
   if (mode == PixelsMode::Auto || cellWidth == 0) {
-    answers = AskTerminal(mode == PixelsMode::Auto);
+    // GNU screen takes the kitty query's kind of string for its status line, and passes no
+    // images through: inside it the question is left out.
+    const bool insideScreen = std::getenv("STY") != nullptr;
+    answers = AskTerminal(mode == PixelsMode::Auto && !insideScreen);
     if (answers.cellWidth > 0) {
       cellWidth = answers.cellWidth;
       cellHeight = answers.cellHeight;

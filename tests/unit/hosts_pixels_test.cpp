@@ -571,6 +571,8 @@ class PseudoTerminalTest : public testing::Test {
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
       setenv("XDG_DATA_HOME", (work_ / "data").c_str(), 1);
+      unsetenv("STY");
+      for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
       const std::string binary = std::string(ORBI_BINARY_DIR) + "/orbiplot";
       std::vector<std::string> args = {binary,    "--drive",   "A=drive", "--program-dir",
                                        "program", "--printer", "t.prn"};
@@ -657,6 +659,7 @@ class PseudoTerminalTest : public testing::Test {
   }
 
   fs::path work_;
+  std::vector<std::pair<std::string, std::string>> environment_;  // more for the program
   Picture plot_;
   Terminal terminal_;
   pid_t child_ = -1;
@@ -724,6 +727,17 @@ TEST_F(PseudoTerminalTest, AKittyTerminalGetsAPngImage) {
   End();
   // The image is taken away as the terminal is given back.
   EXPECT_NE(output_.find("\x1b_Ga=d,d=I,q=2,i=", mark_), std::string::npos);
+}
+
+TEST_F(PseudoTerminalTest, InsideGnuScreenThereIsNoKittyQuery) {
+  environment_.push_back({"STY", "1234.pts-0.host"});
+  Start(Terminal{"\x1b[?62;4;22c", true, 800, 520}, "");
+  LoadThePlot();
+  const Picture expected = Enlarged(plot_, 800, 500);
+  std::string last = "no image";
+  EXPECT_TRUE(ReadUntil([&] { return SixelShows(output_, mark_, expected, last); })) << last;
+  EXPECT_EQ(output_.find("\x1b_G"), std::string::npos) << "a kitty query or image";
+  End();
 }
 
 TEST_F(PseudoTerminalTest, ACharacterTerminalAndPixelsOffShowBraille) {
