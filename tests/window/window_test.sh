@@ -2,9 +2,9 @@
 # Runs the window host for real under Xvfb. One key script is run headless for its dumps;
 # the same keys are typed into the window with xdotool, and after each group the window's
 # screenshot must come to show the dump scaled as the window scales it: the title, the
-# questions, the menu, the chooser, the forms, the plot (also after resizing the window
-# wider and taller), label mode with the real Scroll Lock key (steps of 8 pixels while it
-# is on). Then the close button, --integer-scale with its whole multiples and Ctrl-C,
+# questions, the menu (also after refused keys ring the bell), the chooser, the forms, the
+# plot (also after resizing the window wider and taller), label mode with the real Scroll
+# Lock key (steps of 8 pixels while it is on, also after the keyboard went elsewhere). Then the close button, --integer-scale with its whole multiples and Ctrl-C,
 # SIGTERM, a missing display, and a headless run that never loads SDL.
 # Usage: window_test.sh ORBIPLOT PIXELS_CHECK EXAMPLES_FOLDER
 set -u
@@ -164,6 +164,7 @@ if start; then
   expect title &&
     type_text a && keys Return && expect printer &&
     type_text e && keys Return && expect menu &&
+    keys F8 F8 && expect menu &&
     keys F1 && expect chooser &&
     type_text WEEKLY && keys Return && expect fields &&
     type_text CASH && keys Return && expect form
