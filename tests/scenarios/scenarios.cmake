@@ -20,7 +20,8 @@ endforeach()
 add_test(NAME terminal_tmux
   COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/terminal_test.sh $<TARGET_FILE:orbiplot>
   ${CMAKE_SOURCE_DIR}/examples)
-set_tests_properties(terminal_tmux PROPERTIES SKIP_RETURN_CODE 77)
+# Run alone: it reads the pane after fixed pauses, which a loaded machine may overrun.
+set_tests_properties(terminal_tmux PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
 # The PNG test reads the writer's files back with libpng.
 if(TARGET hosts_png_test)

@@ -14,7 +14,8 @@ add_test(NAME window_xvfb
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:orbiplot>
   $<TARGET_FILE:pixels_check> ${CMAKE_SOURCE_DIR}/examples)
 # The bus library that SDL opens keeps a read buffer to the end (not the program's).
-set_tests_properties(window_xvfb PROPERTIES SKIP_RETURN_CODE 77
+# Run alone: its screenshots wait on an X server that a loaded machine starves.
+set_tests_properties(window_xvfb PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 
 if(TARGET hosts_window_test)
