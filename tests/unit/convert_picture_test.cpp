@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "convert_test_support.h"
 
 namespace {
@@ -32,8 +34,9 @@ TEST(ConvertPictureFile, AcceptsAScreenImageFileAndItsBytes) {
   EXPECT_EQ(read.display, memory);
 
   // What follows the end mark is not part of the image.
-  std::vector<std::uint8_t> longer = ScreenImageFile(memory);
-  longer.insert(longer.end(), 100, 0xFF);
+  const std::vector<std::uint8_t> file = ScreenImageFile(memory);
+  std::vector<std::uint8_t> longer(file.size() + 100, 0xFF);
+  std::copy(file.begin(), file.end(), longer.begin());
   const ScreenImageRead again = ReadScreenImageBytes(longer);
   ASSERT_TRUE(again.ok);
   EXPECT_EQ(again.display, memory);

@@ -86,9 +86,12 @@ Bytes Repeat(std::uint8_t byte, int count) {
 }
 
 Bytes BitImage(const Bytes& columns) {
-  Bytes command = {Esc, 'K', static_cast<std::uint8_t>(columns.size() & 0xFF),
-                   static_cast<std::uint8_t>(columns.size() >> 8)};
-  command.insert(command.end(), columns.begin(), columns.end());
+  Bytes command(4 + columns.size(), 0);
+  command[0] = Esc;
+  command[1] = 'K';
+  command[2] = static_cast<std::uint8_t>(columns.size() & 0xFF);
+  command[3] = static_cast<std::uint8_t>(columns.size() >> 8);
+  std::copy(columns.begin(), columns.end(), command.begin() + 4);
   return command;
 }
 

@@ -148,9 +148,12 @@ inline std::optional<Png> ReadPng(const fs::path& path) {
 // A screen image file of the graphics screen: the mark 253, segment B800, offset 0, length
 // 16384, the display memory, the end mark 26.
 inline std::vector<std::uint8_t> ScreenImageFile(const std::array<std::uint8_t, 16384>& memory) {
-  std::vector<std::uint8_t> file = {253, 0x00, 0xB8, 0, 0, 0x00, 0x40};
-  file.insert(file.end(), memory.begin(), memory.end());
-  file.push_back(26);
+  std::vector<std::uint8_t> file(7 + memory.size() + 1, 0);
+  file[0] = 253;
+  file[2] = 0xB8;
+  file[6] = 0x40;
+  std::copy(memory.begin(), memory.end(), file.begin() + 7);
+  file.back() = 26;
   return file;
 }
 
