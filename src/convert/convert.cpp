@@ -9,6 +9,7 @@
 
 #include "convert/printout.h"
 #include "convert/screen_picture.h"
+#include "hosts/command_line.h"
 
 namespace fs = std::filesystem;
 
@@ -61,15 +62,8 @@ std::string ExampleDriveSource(const std::string& executableFolder) {
 }
 
 std::string ExampleDriveCopyPath(const char* xdgDataHome, const char* home) {
-  std::string base;
-  if (xdgDataHome && *xdgDataHome == '/') {
-    base = xdgDataHome;
-  } else if (home && *home) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return "";
-  }
-  return base + "/orbiplot/drive";
+  const std::string folder = UserDataFolder(xdgDataHome, home);
+  return folder.empty() ? "" : folder + "/drive";
 }
 
 bool MakeExampleDriveCopy(const std::string& source, const std::string& copy, std::string& error) {

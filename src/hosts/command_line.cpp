@@ -139,16 +139,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   return result;
 }
 
+std::string UserDataFolder(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && *xdgDataHome == '/') return std::string(xdgDataHome) + "/orbiplot";
+  if (home && *home) return std::string(home) + "/.local/share/orbiplot";
+  return "";
+}
+
 std::string DefaultPrinterPath(const char* xdgDataHome, const char* home) {
-  std::string base;
-  if (xdgDataHome && *xdgDataHome == '/') {
-    base = xdgDataHome;
-  } else if (home && *home) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    base = ".";
-  }
-  return base + "/orbiplot/printer.prn";
+  const std::string folder = UserDataFolder(xdgDataHome, home);
+  return (folder.empty() ? std::string("./orbiplot") : folder) + "/printer.prn";
 }
 
 std::string ChooseProgramFolder(const std::optional<std::string>& given,

@@ -40,6 +40,10 @@ struct CommandLineResult {
 // or after '=' ("--drive=A=data").
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
 
+// The user's data folder of the program: $XDG_DATA_HOME/orbiplot (an absolute
+// XDG_DATA_HOME only), else ~/.local/share/orbiplot; empty without either.
+std::string UserDataFolder(const char* xdgDataHome, const char* home);
+
 // The printer spool used when --printer is not given: $XDG_DATA_HOME/orbiplot/printer.prn,
 // or ~/.local/share/orbiplot/printer.prn (either argument may be null or empty).
 std::string DefaultPrinterPath(const char* xdgDataHome, const char* home);
