@@ -183,11 +183,14 @@ class JourneyHost : public Host {
 };
 
 inline Outcome* Observing = nullptr;
+inline long FailingOperation = 0;
 
 inline void ObserveSite(OperationSite site) {
   if (Observing != nullptr) Observing->sites.push_back(site.number);
-  // A key typed while the strips go out stops the printout after the strip.
-  if (site == OperationSite{Site::PrinterStripEnd} && JourneyHost::stopPrint) {
+  // A key typed while the strips go out stops the printout after the strip (not at the
+  // operation made to fail: the key would answer its message).
+  if (site == OperationSite{Site::PrinterStripEnd} && JourneyHost::stopPrint &&
+      GuardedOperationCount() != FailingOperation) {
     JourneyHost::stopPrint = false;
     PressKey(" ");
   }
@@ -228,6 +231,7 @@ inline Outcome RunJourney(const std::vector<std::string>& keys, long failAt, Err
   SetProgramFolder(ProgramFolder);
   SetPrinterSpool("");
   JourneyHost::stopPrint = false;
+  FailingOperation = failAt;
 
   Outcome outcome;
   JourneyHost host(keys, outcome);

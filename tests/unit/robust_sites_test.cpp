@@ -333,9 +333,8 @@ void ExpectSameRest(const Outcome& clean, const Outcome& run, std::size_t cleanF
 }
 
 // Fails the operation and checks the answer. Returns the sites the run met.
-std::vector<int> Walk(Site site, ErrorCode code, bool escape, Route route = Route::Journey) {
+std::vector<int> WalkAt(long n, Site site, ErrorCode code, bool escape, Route route) {
   const Outcome& clean = CleanRun(route);
-  const long n = OperationFor(site, code, route);
   const Answer answer = Expected(site, code, escape);
   Outcome run = RunJourney(KeysOf(route), n, code, [&](JourneyHost& host) {
     switch (answer.kind) {
@@ -400,6 +399,10 @@ std::vector<int> Walk(Site site, ErrorCode code, bool escape, Route route = Rout
       break;
   }
   return run.sites;
+}
+
+std::vector<int> Walk(Site site, ErrorCode code, bool escape, Route route = Route::Journey) {
+  return WalkAt(OperationFor(site, code, route), site, code, escape, route);
 }
 
 TEST(RobustSites, EverySiteOfTheProgramHasItsOperationInTheTable) {
@@ -490,6 +493,38 @@ TEST(RobustSites, SavesAndPrintsInLabelModeGetTheRecoverysAnswer) {
     }
   }
   EXPECT_GT(walked, 0);
+  RecordProperty("walked", walked);
+}
+
+// On demand (ORBI_WALK_EVERY_OPERATION=1): not only the first operation of each site but
+// every operation of the journey, with every code its operation can raise.
+TEST(RobustSites, EveryOperationOfTheJourneyOnDemand) {
+  if (std::getenv("ORBI_WALK_EVERY_OPERATION") == nullptr) {
+    GTEST_SKIP() << "set ORBI_WALK_EVERY_OPERATION=1 to walk every operation";
+  }
+  int walked = 0;
+  for (Route route : {Route::Journey, Route::LabelJourney}) {
+    const Outcome& clean = CleanRun(route);
+    for (std::size_t i = 0; i < clean.sites.size(); ++i) {
+      const auto site = static_cast<Site>(clean.sites[i]);
+      const auto entry = SiteTable().find(site);
+      if (entry == SiteTable().end()) continue;  // the console's own sites
+      for (ErrorCode code : CodesOf(entry->second)) {
+        for (bool escape : {false, true}) {
+          const bool hasEscape =
+              code == ErrorCode::DiskNotReady || code == ErrorCode::DiskWriteProtected;
+          if (escape && !hasEscape) continue;
+          // A rename over an existing plot is met only where one exists.
+          if (code == ErrorCode::FileAlreadyExists) continue;
+          SCOPED_TRACE("operation " + std::to_string(i + 1) + ", site " +
+                       std::to_string(clean.sites[i]) + ", error " +
+                       std::to_string(static_cast<int>(code)) + (escape ? ", Escape" : ""));
+          WalkAt(static_cast<long>(i) + 1, site, code, escape, route);
+          ++walked;
+        }
+      }
+    }
+  }
   RecordProperty("walked", walked);
 }
 
