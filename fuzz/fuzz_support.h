@@ -144,12 +144,8 @@ inline std::vector<std::string> StartKeys(char printer = 'n') {
 // A fresh PC on the given backing: drive A and the program folder in it, the printer's
 // bytes dropped, the keyboard and screen as at power-on.
 inline void ResetPc(MemoryBacking& backing) {
-  ResetConsole();
-  ResetKeyboard();
-  ResetFiles();
-  ResetPrinter();
+  ResetMachine();
   ResetProgramState();
-  SetEndStatus(0);
   FailOperationAt(0, ErrorCode::DeviceIOError);
   SetFileBacking(&backing);
   MapDrive('A', DriveFolder, false);

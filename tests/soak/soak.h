@@ -404,12 +404,8 @@ inline Result Run(std::uint64_t seed, long keys) {
     backing.SetSpaceLimit(full ? 120000 + static_cast<std::uint64_t>(stream.Roll(40000))
                                : UINT64_MAX);
 
-    ResetConsole();
-    ResetKeyboard();
-    ResetFiles();
-    ResetPrinter();
+    ResetMachine();
     ResetProgramState();
-    SetEndStatus(0);
     SetFileBacking(&backing);
     MapDrive('A', DriveFolder, false);
     SetProgramFolder(ProgramFolder);

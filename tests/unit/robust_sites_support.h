@@ -220,12 +220,8 @@ inline Outcome RunJourney(const std::vector<std::string>& keys, long failAt, Err
                   ReadRepositoryFile(std::string(ORBI_BINARY_DIR) + "/ortext.bin"));
   for (const auto& [name, bytes] : StartingDrive()) backing.SetFile(DriveFolder, name, bytes);
 
-  ResetConsole();
-  ResetKeyboard();
-  ResetFiles();
-  ResetPrinter();
+  ResetMachine();
   ResetProgramState();
-  SetEndStatus(0);
   SetFileBacking(&backing);
   MapDrive('A', DriveFolder, false);
   SetProgramFolder(ProgramFolder);

@@ -131,12 +131,7 @@ class TestHost : public Host {
 inline void ResetPc(Host* host = nullptr) {
   ArmErrorHandler(nullptr);
   SetHost(host);
-  SetEndStatus(0);
-  ResetKeyboard();
-  ResetConsole();
-  ResetFiles();
-  SetFileBacking(nullptr);
-  ResetPrinter();
+  ResetMachine();
 }
 
 // The program state as after start-up's first step: every field reset, the start values set.
