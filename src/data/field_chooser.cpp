@@ -70,13 +70,14 @@ void ChooseReportField() {
     PrintText(FieldPrompt);
     const std::string typed =
         UpperCase(EntryAfterPrompt(static_cast<int>(FieldPrompt.size()), true));
-    const PrefixMatch match = MatchPrefix(names, typed, true);
-    if (match.count == 1) {
-      State.FieldName = names[static_cast<std::size_t>(match.last)];
-      ChosenReportColumn = fields[static_cast<std::size_t>(match.last)].column;
+    int count = 0;
+    const int chosen = ChooseNameByText(names, typed, count);
+    if (chosen >= 0) {
+      State.FieldName = names[static_cast<std::size_t>(chosen)];
+      ChosenReportColumn = fields[static_cast<std::size_t>(chosen)].column;
       return;
     }
-    RejectChoice(match.count == 0 ? "not an option... press any key to continue"
-                                  : "not unique... press any key to continue");
+    RejectChoice(count == 0 ? "not an option... press any key to continue"
+                            : "not unique... press any key to continue");
   }
 }

@@ -143,15 +143,18 @@ std::string_view RecordFieldText(std::string_view record, const DatabaseField& f
   return record.substr(start, static_cast<std::size_t>(field.length));
 }
 
-int ChooseFieldByText(const std::vector<DatabaseField>& fields, std::string_view typed,
-                      int& count) {
+namespace {
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+}  // namespace
+
+int ChooseNameByText(const std::vector<std::string>& names, std::string_view typed, int& count) {
   int exact = -1;
   int exactCount = 0;
-  std::vector<std::string> names;
-  names.reserve(fields.size());
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    names.push_back(fields[i].name);
-    if (UpperCase(fields[i].name) == typed) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (WithoutTrailingBlanks(UpperCase(names[i])) == WithoutTrailingBlanks(typed)) {
       ++exactCount;
       exact = static_cast<int>(i);
     }
@@ -161,4 +164,12 @@ int ChooseFieldByText(const std::vector<DatabaseField>& fields, std::string_view
   // A name equal to the typed text wins over the longer names it starts.
   if (exactCount == 1) return exact;
   return match.count == 1 ? match.last : -1;
+}
+
+int ChooseFieldByText(const std::vector<DatabaseField>& fields, std::string_view typed,
+                      int& count) {
+  std::vector<std::string> names;
+  names.reserve(fields.size());
+  for (const DatabaseField& field : fields) names.push_back(field.name);
+  return ChooseNameByText(names, typed, count);
 }

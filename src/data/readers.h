@@ -28,6 +28,12 @@ struct PrefixMatch {
 // names as listed.
 PrefixMatch MatchPrefix(const std::vector<std::string>& names, std::string_view typed,
                         bool upperNames);
+// The name chosen by a typed text (already in capitals) in a field chooser, or -1 with
+// `count` set to the number of names it starts (0: not an option, 2 or more: not unique). A
+// name equal to the typed text once trailing blanks are dropped from both, compared in
+// capitals, chooses that name even when the text starts others; two such names are not
+// unique.
+int ChooseNameByText(const std::vector<std::string>& names, std::string_view typed, int& count);
 
 // ---- Report listings ----
 // The classes of a line of the data area, in the order they are tested.
@@ -77,9 +83,7 @@ int IndexRecordNumber(std::string_view entry, int keyLength, int width);
 bool KeyMatchesRecord(std::string_view entry, std::string_view record);
 // The field's bytes of a data record (fewer if the record is shorter).
 std::string_view RecordFieldText(std::string_view record, const DatabaseField& field);
-// The field chosen by a typed text (already in capitals), or -1 with `count` set to the
-// number of names it starts (0: not an option, 2 or more: not unique). A text equal to
-// exactly one field's upper-cased name chooses that field even when it starts others.
+// ChooseNameByText over the field names of a database.
 int ChooseFieldByText(const std::vector<DatabaseField>& fields, std::string_view typed, int& count);
 
 // The database reader's steps. The header file to the field table (at most 42 fields); a

@@ -146,9 +146,13 @@ AcceptResult ViewAcceptCheck(std::vector<FormField>& fields) {
     range.ViewYMax =
         spacingY.empty ? State.SeriesMax : Saturated(range.ViewYMin + spacingY.value * divisions);
   }
-  // A range whose two ends are equal cannot be plotted.
-  if (range.ViewXMin == range.ViewXMax) return Fail(MinX, 8);
-  if (range.ViewYMin == range.ViewYMax) return Fail(MinY, 9);
+  // A range whose two ends are equal cannot be plotted. Made so by what the user typed, it is
+  // refused here; an axis left wholly blank has its ends from a series without spread, which
+  // the drawing answers as it does when the view menu is not asked for.
+  const bool xTyped = !(minX.empty && maxX.empty && spacingX.empty);
+  const bool yTyped = !(minY.empty && maxY.empty && spacingY.empty);
+  if (xTyped && range.ViewXMin == range.ViewXMax) return Fail(MinX, 8);
+  if (yTyped && range.ViewYMin == range.ViewYMax) return Fail(MinY, 9);
 
   const FormField& save = fields[SaveAnswer - 1];
   if (ReadScreenChar(save.row, save.column) != 'N') SaveViewFile(fields);

@@ -166,6 +166,33 @@ TEST(DataLines, PrefixMatchingCountsAndKeepsTheLast) {
   EXPECT_EQ(MatchPrefix(fields, "NA", false).count, 0);
 }
 
+TEST(DataLines, ReportNameByTypedText) {
+  // Names cut from a heading keep the blanks of their runs.
+  const std::vector<std::string> names = {"AMOUNT  ", "AMOUNT2", "Name", "NAMES ", "    CODE"};
+  struct Case {
+    std::string typed;
+    int chosen;
+    int count;
+  };
+  const Case cases[] = {
+      {"AMOUNT", 0, 2},  // equal once the trailing blanks are dropped: chosen
+      {"AMOUNT ", 0, 1},  {"AMOUNT   ", 0, 0},  // blanks typed after the name count for nothing
+      {"AMOUNT2", 1, 1},  {"AM", -1, 2},        // a prefix of both stays not unique
+      {"NAME", 2, 2},     {"NAMES", 3, 1},
+      {"CODE", -1, 0},  // leading blanks belong to the name
+      {"    CODE", 4, 1}, {"", -1, 5},
+  };
+  for (const Case& c : cases) {
+    int count = -1;
+    EXPECT_EQ(ChooseNameByText(names, c.typed, count), c.chosen) << '"' << c.typed << '"';
+    EXPECT_EQ(count, c.count) << '"' << c.typed << '"';
+  }
+  // Two names alike but for their trailing blanks are no exact choice.
+  int count = 0;
+  EXPECT_EQ(ChooseNameByText({"CODE", "code  "}, "CODE", count), -1);
+  EXPECT_EQ(count, 2);
+}
+
 TEST(DataLines, DatabaseFieldByTypedText) {
   const std::vector<DatabaseField> fields = {
       {"Amount", 8, 1}, {"AMOUNT2", 8, 9}, {"Name", 20, 17}, {"NAMES", 5, 37}};

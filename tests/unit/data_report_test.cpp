@@ -101,6 +101,41 @@ TEST_F(ReportReader, ChosenColumnWinsOverAnEarlierOccurrence) {
   EXPECT_EQ(Series(), (std::vector<float>{90, 180}));
 }
 
+// A subtitle between the title and the dash row that also holds the field's name, at
+// another column than the chosen run's (8).
+TEST_F(ReportReader, ChosenColumnWinsOverAnEarlierHeadingLine) {
+  const std::string subtitle = "CASH SALES AND CARD SALES BY WEEK";
+  const std::string heading = "WEEK   CASH SALES   CARD SALES";
+  const std::string dashes = "----   ----------   ----------";
+  const std::string week1 = "1           50.00        70.00";
+  const std::string week2 = "2           60.00        80.00";
+  struct Case {
+    std::vector<std::string> lines;  // after the title
+    int column;                      // the chosen run's column
+    std::vector<float> series;
+  };
+  const Case cases[] = {
+      // The heading holds it at the chosen column and wins over the subtitle.
+      {{subtitle, heading, dashes, week1, week2, "TOTAL"}, 8, {50, 60}},
+      // No column chosen: the first line holding it, as before (the WEEK run).
+      {{subtitle, heading, dashes, week1, week2, "TOTAL"}, 0, {1, 2}},
+      // No heading line holds it at the chosen column: the first line holding it decides, and
+      // the lines read past it still lead to the dash row.
+      {{subtitle, "", "WEEK   CASH  SALES  CARD SALES", dashes, week1, week2, "TOTAL"}, 8, {1, 2}},
+      // The dash row ends the heading lines: a record below it holding the name at the chosen
+      // column is no heading.
+      {{subtitle, dashes, week1, "2      CASH SALES", "TOTAL"}, 8, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {"WEEKLY RECEIPTS"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    PlotRunReset();
+    Read(Listing(lines), "CASH SALES", c.column);
+    EXPECT_EQ(Series(), c.series) << c.lines[1] << " / " << c.column;
+    EXPECT_TRUE(ChannelClosed(1));
+  }
+}
+
 TEST_F(ReportReader, HeaderOverABlankOfTheDashRowReadsZeros) {
   // AMOUNT also stands further left, where the dash row has a blank under it.
   const auto lines = Listing({
@@ -255,6 +290,13 @@ TEST_F(ReportFieldChooser, RefusesNoMatchAndTwoMatches) {
   EXPECT_EQ(host.waits[6].Trimmed(1), "not unique... press any key to continue");
   EXPECT_EQ(host.waits[2].bells, 1u);
   EXPECT_EQ(host.waits[6].bells, 2u);
+}
+
+TEST_F(ReportFieldChooser, ExactNameWinsOverTheLongerNameItStarts) {
+  Choose({"T", "AMOUNT    AMOUNT2", "--------  -------", "TOTAL"}, "am\r.amount\r");
+  EXPECT_EQ(host.waits[3].Trimmed(1), "not unique... press any key to continue");
+  EXPECT_EQ(State.FieldName, "AMOUNT  ");
+  EXPECT_EQ(ChosenReportColumn, 1);
 }
 
 TEST_F(ReportFieldChooser, KeepsBlanksOfNamesAndMatchesThem) {

@@ -111,6 +111,16 @@ TEST_F(ViewFormTest, TheDataLineTrapIsSwitchedOff) {
   EXPECT_EQ(KeyTrapState(10), TrapState::Off);
 }
 
+// A table case's name as a test name: letters and digits kept, anything else "_".
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != 0; ++p) {
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  }
+  return name;
+}
+
 struct ViewCase {
   const char* name;
   int divisions;
@@ -177,28 +187,57 @@ TEST_P(ViewCheckTable, RangeOrRefusal) {
   EXPECT_FALSE(HasFile("SALES.vue"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ViewCheckTable, ::testing::ValuesIn(ViewCases),
-                         [](const ::testing::TestParamInfo<ViewCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != 0; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Steps, ViewCheckTable, ::testing::ValuesIn(ViewCases), CaseName<ViewCase>);
 
-TEST_F(ViewFormTest, ASinglePointCannotMakeAnXRange) {
-  State.PointCount = 1;
-  EXPECT_FALSE(View("<F10>"));
-  EXPECT_EQ(MessageShown(), "Minimum x must be less than maximum x");
+// A series without spread (one point; values that are all alike, as a text column's zeros).
+// An axis left blank takes its empty range on to the drawing, which answers it as it does
+// without the view menu; an empty range made by what was typed is refused here.
+struct NoSpreadCase {
+  const char* name;
+  int points;
+  float value;       // every value of the series
+  const char* keys;  // then F10
+  bool accepted;     // with the range 1 to xMax, value to value
+  float xMax;
+  int row;  // refused: the cursor's row and the message
+  const char* message;
+};
+
+const NoSpreadCase NoSpreadCases[] = {
+    {"one point left blank", 1, 5, "", true, 1, 0, ""},
+    {"alike values left blank", 40, 0, "", true, 40, 0, ""},
+    {"alike values with x typed", 40, 0, "1<Enter>10", true, 10, 0, ""},
+    {"one point with x spacing 0", 1, 5, "<Enter><Enter>0", false, 0, 9,
+     "Minimum x must be less than maximum x"},
+    {"one point with min x typed", 1, 5, "1", false, 0, 9, "Minimum x must be less than maximum x"},
+    {"alike values with y spacing 0", 40, 0, "<Enter><Enter><Enter><Enter><Enter>0", false, 0, 13,
+     "Minimum y must be less than maximum y"},
+    {"alike values with min y typed", 40, 5, "<Enter><Enter><Enter>5", false, 0, 13,
+     "Minimum y must be less than maximum y"},
+};
+
+class NoSpreadTable : public ViewFormTest, public ::testing::WithParamInterface<NoSpreadCase> {};
+
+TEST_P(NoSpreadTable, BlankAxisPassesTypedOneIsRefused) {
+  const NoSpreadCase& c = GetParam();
+  State.PointCount = c.points;
+  State.SeriesMin = c.value;
+  State.SeriesMax = c.value;
+  const bool accepted = View(std::string(c.keys) + "<F10>");
+  ASSERT_EQ(accepted, c.accepted);
+  if (accepted) {
+    EXPECT_EQ(State.ViewRange.ViewXMin, 1);
+    EXPECT_EQ(State.ViewRange.ViewXMax, c.xMax);
+    EXPECT_EQ(State.ViewRange.ViewYMin, c.value);
+    EXPECT_EQ(State.ViewRange.ViewYMax, c.value);
+  } else {
+    EXPECT_EQ(Console().cursor.row, c.row);
+    EXPECT_EQ(MessageShown(), c.message);
+  }
 }
 
-TEST_F(ViewFormTest, EqualValuesCannotMakeAYRange) {
-  State.SeriesMin = 5;
-  State.SeriesMax = 5;
-  EXPECT_FALSE(View("<F10>"));
-  EXPECT_EQ(MessageShown(), "Minimum y must be less than maximum y");
-  EXPECT_EQ(Console().cursor.row, 13);
-}
+INSTANTIATE_TEST_SUITE_P(Series, NoSpreadTable, ::testing::ValuesIn(NoSpreadCases),
+                         CaseName<NoSpreadCase>);
 
 // ---- The view file ----
 
