@@ -170,7 +170,7 @@ PixelArea CellArea(int cellWidth, int cellHeight) {
 }
 
 std::string KittyImage(const std::vector<std::uint8_t>& grey, int width, int height, int id) {
-  const std::string data = Base64(EncodeGreyPng(grey, width, height));
+  const std::string data = Base64(EncodeCompactPng(grey, width, height));
   std::string out;
   out.reserve(data.size() + data.size() / kKittyChunk * 16 + 96);
   for (std::size_t at = 0; at < data.size() || at == 0; at += kKittyChunk) {

@@ -300,9 +300,9 @@ TEST(ConvertPrintoutProgram, ThePrinterTypeComesFromTheSpool) {
     ASSERT_FALSE(told.empty()) << c.spool;
     EXPECT_TRUE(found == told) << c.spool << " is not printed as " << c.same;
     EXPECT_EQ(toldErr, "") << c.spool << ": a told type is taken as it is";
-    const std::string warning =
-        *c.warning ? "orbiplot: " + std::string(c.spool) + ": " + c.warning + "; printing as Epson\n"
-                   : "";
+    const std::string warning = *c.warning ? "orbiplot: " + std::string(c.spool) + ": " +
+                                                 c.warning + "; printing as Epson\n"
+                                           : "";
     EXPECT_EQ(foundErr, warning) << c.spool;
   }
   // Told wrongly, the IBM print is another set of pages: the type matters.

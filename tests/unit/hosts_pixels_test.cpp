@@ -544,17 +544,29 @@ class PseudoTerminalTest : public testing::Test {
                static_cast<std::streamsize>(file.size()));
   }
 
-  // The screen the terminal must show, from the headless host.
-  void Headless() {
-    { std::ofstream(work_ / "load.keys") << "a<Enter>e<Enter><F3><Enter>{dump plot}"; }
+  // The screen the terminal must show, from the headless host: after the keys, the
+  // picture `plot_`.
+  void Headless(const std::string& keys = "a<Enter>e<Enter><F3><Enter>") {
+    { std::ofstream(work_ / "plot.keys") << keys << "{dump plot}"; }
     const std::string command = "cd '" + work_.string() + "' && '" + ORBI_BINARY_DIR +
-                                "/orbiplot' --host headless --keys load.keys --drive A=drive "
+                                "/orbiplot' --host headless --keys plot.keys --drive A=drive "
                                 "--program-dir program --printer h.prn --dump-dir out";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::optional<Picture> plot = ReadPngFile(work_ / "out" / "plot.png");
     ASSERT_TRUE(plot);
     plot_ = *plot;
     ASSERT_EQ(plot_.width, 640);
+  }
+
+  // A listing of 1000 records whose AMOUNT column is plotted on the widest plot area with
+  // frame and axes, the view form declined; the headless dump of that plot in `plot_`.
+  void ThousandPoints() {
+    const std::string make = std::string("'") + ORBI_BINARY_DIR +
+                             "/orbi_mklisting' --records 1000 '" +
+                             (work_ / "drive" / "SALES.LST").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::ofstream(work_ / "drive" / "SALES.ORB", std::ios::binary) << "3 ,22,2 ,78,N,Y,Y\r\n\x1a";
+    Headless("a<Enter>n<Enter><F1><Enter>am<Enter><Up>n<F10>");
   }
 
   void Start(const Terminal& terminal, const std::string& pixels) {
@@ -727,6 +739,42 @@ TEST_F(PseudoTerminalTest, AKittyTerminalGetsAPngImage) {
   End();
   // The image is taken away as the terminal is given back.
   EXPECT_NE(output_.find("\x1b_Ga=d,d=I,q=2,i=", mark_), std::string::npos);
+}
+
+// A plot of 1000 points as a kitty image is at most 10 KB on the wire (all its pieces,
+// escape sequences and all), whatever the size of the cells it covers, and shows exactly
+// the headless dump.
+TEST_F(PseudoTerminalTest, AThousandPointKittyPlotIsSmallOnTheWire) {
+  ThousandPoints();
+  for (const auto& [cellWidth, cellHeight] : {std::pair{10, 20}, std::pair{20, 40}}) {
+    output_.clear();
+    answered_ = mark_ = 0;
+    Start(Terminal{"\x1b[?62;22c", true, 80 * cellWidth, 26 * cellHeight}, "");
+    TypeAfter("graphed", "a\r");
+    TypeAfter("printer", "n\r");
+    TypeAfter("MENU", "\x1bOP");
+    TypeAfter("SALES", "\r");
+    TypeAfter("AMOUNT", "am\r");
+    TypeAfter("PLOT CONFIGURATION", "\x1bOAn\x1b[21~");
+    const Picture expected = Enlarged(plot_, 80 * cellWidth, 25 * cellHeight);
+    std::string last = "no image";
+    std::size_t start = 0;
+    std::size_t end = 0;
+    const bool shown = ReadUntil([&] {
+      start = output_.rfind("\x1b_Ga=T");
+      if (start == std::string::npos || start < mark_) return false;
+      const Kitty kitty = DecodeKitty(output_, start);
+      last = kitty.ok ? Describe(kitty.picture, expected) : kitty.error;
+      end = output_.find("m=0;", start);
+      end = end == std::string::npos ? end : output_.find("\x1b\\", end) + 2;
+      return kitty.ok && kitty.picture == expected;
+    });
+    EXPECT_TRUE(shown) << cellWidth << " x " << cellHeight << ": " << last;
+    EXPECT_LE(end - start, 10240u) << cellWidth << " x " << cellHeight;
+    End();
+    close(master_);
+    master_ = -1;
+  }
 }
 
 TEST_F(PseudoTerminalTest, InsideGnuScreenThereIsNoKittyQuery) {
