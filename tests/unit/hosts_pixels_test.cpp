@@ -402,13 +402,45 @@ TEST(TerminalAnswersTest, SplittingNeverChangesWhatIsRead) {
   }
 }
 
-TEST(TerminalAnswersTest, QueriesAskForTheAttributesLast) {
+TEST(TerminalAnswersTest, QueriesAskForTheCursorPositionLast) {
   const std::string all = TerminalQueries(true);
   EXPECT_EQ(all.rfind("\x1b_Gi=31,", 0), 0u) << all;
   EXPECT_NE(all.find("a=q"), std::string::npos);
   EXPECT_NE(all.find("\x1b[16t"), std::string::npos);
-  EXPECT_EQ(all.substr(all.size() - 3), "\x1b[c");
-  EXPECT_EQ(TerminalQueries(false), "\x1b[16t\x1b[c");
+  EXPECT_EQ(all.substr(all.size() - 7), "\x1b[c\x1b[6n");
+  EXPECT_EQ(TerminalQueries(false), "\x1b[16t\x1b[c\x1b[6n");
+}
+
+// The cursor position's answer, the last to come, is an answer wherever the cursor is;
+// the same final letter after other numbers, or with a private mark, is a key.
+TEST(TerminalAnswersTest, TheCursorPositionEndsTheAnswers) {
+  struct Case {
+    const char* bytes;
+    bool position;
+    const char* other;
+  };
+  const Case cases[] = {
+      {"\x1b[1;1R", true, ""},
+      {"\x1b[25;80R", true, ""},
+      {"\x1b[?62;22c\x1b[12;3R", true, ""},
+      {"\x1b[?62;22c", false, ""},
+      {"a\x1b[3R", false, "a\x1b[3R"},  // one number: not a position
+      {"\x1b[?1;2R", false, "\x1b[?1;2R"},
+      {"\x1b[1;2;3R", false, "\x1b[1;2;3R"},
+  };
+  for (const Case& c : cases) {
+    AnswerReader reader;
+    reader.Feed(c.bytes);
+    EXPECT_EQ(reader.Answers().position, c.position) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(reader.TakeOther(), c.other) << testing::PrintToString(c.bytes);
+  }
+  // An unfinished sequence stays for the bytes to come; only what was decided is typed.
+  AnswerReader reader;
+  reader.Feed("x\x1b[25;");
+  EXPECT_EQ(reader.TakeTyped(), "x");
+  reader.Feed("1R");
+  EXPECT_TRUE(reader.Answers().position);
+  EXPECT_EQ(reader.TakeOther(), "");
 }
 
 TEST(TerminalAnswersTest, TheProtocolChosen) {
@@ -495,13 +527,17 @@ TEST(TerminalImagesTest, KittyImagesArePngFilesInPieces) {
 
 // ---- The real program in a pseudo-terminal ----
 
-// What the pretend terminal answers.
+// What the pretend terminal answers, in the order it was asked.
 struct Terminal {
-  const char* attributes = "\x1b[?62;22c";  // nullptr: no answers at all
+  const char* attributes = "\x1b[?62;22c";  // nullptr: not answered
   bool kitty = false;
   int pixelWidth = 800;  // of the 80 x 26 cells; 0: not told
   int pixelHeight = 520;
+  bool position = true;  // the cursor position is answered
 };
+
+// A terminal that answers nothing at all.
+constexpr Terminal kSilent{nullptr, false, 0, 0, false};
 
 class PseudoTerminalTest : public testing::Test {
  protected:
@@ -620,14 +656,14 @@ class PseudoTerminalTest : public testing::Test {
       const std::size_t at = output_.find(query, answered_);
       return at != std::string::npos;
     };
-    if (!terminal_.attributes) return;
-    const std::size_t attributesAt = output_.find("\x1b[c", answered_);
-    if (attributesAt == std::string::npos) return;
+    const std::size_t lastAt = output_.find("\x1b[6n", answered_);
+    if (lastAt == std::string::npos) return;
     std::string reply;
     if (terminal_.kitty && asked("\x1b_Gi=31,")) reply += "\x1b_Gi=31;OK\x1b\\";
-    reply += terminal_.attributes;
-    Send(reply);
-    answered_ = attributesAt + 3;
+    if (terminal_.attributes) reply += terminal_.attributes;
+    if (terminal_.position) reply += "\x1b[1;1R";
+    if (!reply.empty()) Send(reply);
+    answered_ = lastAt + 4;
   }
 
   void Send(const std::string& keys) {
@@ -655,6 +691,13 @@ class PseudoTerminalTest : public testing::Test {
   void End() {
     mark_ = output_.size();
     Send("\x03");
+    const int status = Ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  // Waits (up to a minute) for the program to end, keeping what it writes meanwhile; its
+  // wait status, or -1 when it did not end.
+  int Ended() {
     int status = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (child_ > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -666,8 +709,8 @@ class PseudoTerminalTest : public testing::Test {
       }
       if (waitpid(child_, &status, WNOHANG) == child_) child_ = -1;
     }
-    ASSERT_EQ(child_, -1) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(child_, -1) << "the program did not end";
+    return status;
   }
 
   fs::path work_;
@@ -694,6 +737,43 @@ bool SixelShows(const std::string& output, std::size_t from, const Picture& expe
   return sixel.ok && sixel.drawnBelow == 0 && sixel.picture == expected;
 }
 
+// The title comes once the terminal has answered its last question, the cursor position,
+// also when that is all it answers, and without any answer at all; answers that come after
+// the wait are no keys (the device attributes begin with ESC, which would end the run at
+// the drive question), while keys typed meanwhile are whole keys: F1 is refused with a
+// bell, Escape alone ends the run.
+TEST_F(PseudoTerminalTest, TheStartWaitsForTheLastAnswerAndLateAnswersAreNoKeys) {
+  struct Case {
+    const char* name;
+    Terminal terminal;
+    const char* late;  // sent once the title shows, as from a slow line
+  };
+  const Case cases[] = {
+      {"every answer", Terminal{}, ""},
+      {"the position only", Terminal{nullptr, false, 0, 0, true}, ""},
+      {"no answer", kSilent, ""},
+      {"late answers", kSilent, "\x1b[?62;4;22c\x1b[6;20;10t\x1b[1;1R"},
+      {"a late half", kSilent, "\x1b[?62;22c"},
+  };
+  for (const Case& c : cases) {
+    output_.clear();
+    answered_ = mark_ = 0;
+    Start(c.terminal, "");
+    ASSERT_TRUE(ReadUntil([&] { return Shows("graphed"); })) << c.name;
+    if (*c.late) Send(c.late);
+    TypeAfter("graphed", "\x1bOP");  // F1: refused
+    EXPECT_TRUE(ReadUntil([&] { return Shows("\a"); })) << c.name << ": no bell for F1";
+    TypeAfter("", "a\r");
+    EXPECT_TRUE(ReadUntil([&] { return Shows("Indicate printer:"); })) << c.name;
+    mark_ = output_.size();
+    Send("\x1b");
+    const int status = Ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+    close(master_);
+    master_ = -1;
+  }
+}
+
 TEST_F(PseudoTerminalTest, ASixelTerminalShowsTheExactPictureOverItsCells) {
   Start(Terminal{"\x1b[?62;4;22c", false, 800, 520}, "");
   LoadThePlot();
@@ -715,7 +795,7 @@ TEST_F(PseudoTerminalTest, ASixelTerminalShowsTheExactPictureOverItsCells) {
 
 TEST_F(PseudoTerminalTest, AForcedSixelImageOfASilentTerminalIsThePcsOwnSize) {
   // No answers and no pixel size: after waiting for the answers, the PC's 640 x 200.
-  Start(Terminal{nullptr, false, 0, 0}, "sixel");
+  Start(kSilent, "sixel");
   LoadThePlot();
   std::string last = "no image";
   EXPECT_TRUE(ReadUntil([&] { return SixelShows(output_, mark_, plot_, last); })) << last;
