@@ -1,8 +1,10 @@
 #include "hosts/end_signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -56,4 +58,13 @@ void ReleaseSignal(int signal) {
   if (!Known(signal) || !Caught[static_cast<std::size_t>(signal)]) return;
   sigaction(signal, &Saved[static_cast<std::size_t>(signal)], nullptr);
   Caught[static_cast<std::size_t>(signal)] = false;
+}
+
+void WriteWakeByte(int fd) {
+  if (fd < 0) return;
+  const int saved = errno;
+  const char byte = 1;
+  const ssize_t ignored = write(fd, &byte, 1);
+  (void)ignored;
+  errno = saved;
 }

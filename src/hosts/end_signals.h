@@ -20,3 +20,7 @@ void ReleaseSignals(std::span<const int> signals);
 // Puts back the action the signal had before it was caught (safe in a signal handler), so
 // that raising it again does what it would have done.
 void ReleaseSignal(int signal);
+
+// Writes one byte to `fd` (when it is one) to wake a wait on its other end, leaving errno
+// as it was: for a signal's handler.
+void WriteWakeByte(int fd);

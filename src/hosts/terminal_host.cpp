@@ -55,15 +55,6 @@ void EmergencyRestore() {
   if (gModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
 }
 
-void WakeUp() {
-  if (gWakePipe[1] < 0) return;
-  const int saved = errno;
-  char byte = 1;
-  ssize_t ignored = write(gWakePipe[1], &byte, 1);
-  (void)ignored;
-  errno = saved;
-}
-
 void OnEndSignal(int signal) {
   if (gEndSignal != 0) {
     // The program did not come round to ending itself: end it here.
@@ -71,7 +62,7 @@ void OnEndSignal(int signal) {
     _exit(128 + signal);
   }
   gEndSignal = signal;
-  WakeUp();
+  WriteWakeByte(gWakePipe[1]);
 }
 
 void OnCrashSignal(int signal) {
@@ -88,7 +79,7 @@ void OnResize(int signal, siginfo_t* info, void* context) {
   } else if (gCursesResize.sa_handler != SIG_DFL && gCursesResize.sa_handler != SIG_IGN) {
     gCursesResize.sa_handler(signal);
   }
-  WakeUp();
+  WriteWakeByte(gWakePipe[1]);
 }
 
 void AppendRestoreText(const char* text) {
@@ -173,8 +164,9 @@ struct TerminalHost::Impl {
   static constexpr int kPumpIntervalMs = 15;
   // While the program draws, the image follows at this pace; when it waits, at once.
   static constexpr int kImageIntervalMs = 100;
-  // How long the start waits for the terminal's answers.
-  static constexpr int kAnswerWaitMs = 300;
+  // How long the start waits for the terminal's answers: a terminal that gives none shows
+  // the title within 300 ms of the start, the program's own start included.
+  static constexpr int kAnswerWaitMs = 250;
   // How long the rest of a key's sequence (or of a late answer) may take to follow its ESC.
   static constexpr int kEscapeWaitMs = 25;
   static constexpr int kImageId = 2910;
@@ -642,8 +634,6 @@ void TerminalHost::WaitEvent() {
   impl_->CheckEndSignal();
   impl_->Present();
   if (impl_->DrainInput()) return;
-  Impl::CheckLine();
-  impl_->CheckEndSignal();
   pollfd waits[3] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}, {gWakePipe[0], POLLIN, 0}};
   poll(waits, gWakePipe[0] >= 0 ? 3 : 2, -1);
   if ((waits[0].revents | waits[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) {

@@ -37,6 +37,10 @@ constexpr int kBellRate = 22050;
 constexpr int kBellHertz = 880;
 constexpr int kBellSamples = kBellRate / 5;
 constexpr std::int16_t kBellLevel = 4000;
+constexpr int kDeviceSamples = 1024;  // the sound device's own buffer
+// How long a beep sounds after it is queued: its samples, then the device's buffer, which
+// still plays once the queue is empty, and a little for the sound system.
+constexpr int kBeepMs = (kBellSamples + kDeviceSamples) * 1000 / kBellRate + 20;
 
 // An end signal received: the run ends at the next look at the window. The handler wakes
 // the window's wait through the pipe.
@@ -46,13 +50,7 @@ int gWakePipe[2] = {-1, -1};
 void OnEndSignal(int signal) {
   if (gEndSignal != 0) _exit(128 + signal);  // the program did not come round to ending
   gEndSignal = signal;
-  if (gWakePipe[1] >= 0) {
-    const int saved = errno;
-    char byte = 1;
-    ssize_t ignored = write(gWakePipe[1], &byte, 1);
-    (void)ignored;
-    errno = saved;
-  }
+  WriteWakeByte(gWakePipe[1]);
 }
 
 // Standard error goes nowhere while this lives. The libraries SDL tries in turn while it
@@ -109,6 +107,7 @@ struct WindowHost::Impl {
   bool scrollLockShown = false;
   long long lastPump = 0;
   SDL_AudioDeviceID audio = 0;  // open while a beep is queued or sounding
+  long long beepEnds = 0;       // when the last beep queued has played out
   bool soundStarted = false;
   bool soundMissing = false;
   std::thread waker;  // turns bytes in the wake pipe into events that end a wait
@@ -223,7 +222,7 @@ bool WindowHost::Impl::OpenSound() {
   want.freq = kBellRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = 1024;
+  want.samples = kDeviceSamples;
   audio = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   soundMissing = audio == 0;
   return audio != 0;
@@ -233,14 +232,11 @@ bool WindowHost::Impl::OpenSound() {
 // device is closed: even paused, its thread would go on waking to feed it silence.
 int WindowHost::Impl::BeepLeftMs() {
   if (audio == 0) return 0;
-  const Uint32 queued = sdl->SDL_GetQueuedAudioSize(audio);
-  if (queued == 0) {
-    sdl->SDL_CloseAudioDevice(audio);
-    audio = 0;
-    return 0;
-  }
-  // The device's own buffer drains after the queue: a few milliseconds more.
-  return static_cast<int>(queued / sizeof(std::int16_t) * 1000 / kBellRate) + 5;
+  const long long left = beepEnds - NowMs();
+  if (left > 0) return static_cast<int>(left);
+  sdl->SDL_CloseAudioDevice(audio);
+  audio = 0;
+  return 0;
 }
 
 // A signal's handler cannot call SDL; this thread, blocked on the pipe the handler writes
@@ -360,7 +356,7 @@ void WindowHost::Pump() {
 }
 
 // Blocks until the window has an event or a signal comes; only a beep still sounding sets
-// a time limit, at whose end its device is paused.
+// a time limit, at whose end its device is closed.
 void WindowHost::WaitEvent() {
   impl_->CheckEndSignal();
   impl_->Present();
@@ -399,4 +395,5 @@ void WindowHost::Bell() {
   sdl.SDL_QueueAudio(impl.audio, wave.data(),
                      static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
   sdl.SDL_PauseAudioDevice(impl.audio, 0);
+  impl.beepEnds = NowMs() + kBeepMs;
 }
