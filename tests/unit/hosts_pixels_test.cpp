@@ -774,6 +774,26 @@ TEST_F(PseudoTerminalTest, TheStartWaitsForTheLastAnswerAndLateAnswersAreNoKeys)
   }
 }
 
+// The terminal goes away (its window closed) while the program waits for a key: the run
+// ends as on SIGHUP, with status 129, and nothing hangs on the line that has gone.
+TEST_F(PseudoTerminalTest, ALostTerminalEndsTheRunAsAHangUp) {
+  Start(Terminal{}, "");
+  ASSERT_TRUE(ReadUntil([&] { return Shows("graphed"); }));
+  close(master_);
+  master_ = -1;
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      child_ = -1;  // reaped
+      break;
+    }
+    usleep(10000);
+  }
+  ASSERT_EQ(child_, -1) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
+}
+
 TEST_F(PseudoTerminalTest, ASixelTerminalShowsTheExactPictureOverItsCells) {
   Start(Terminal{"\x1b[?62;4;22c", false, 800, 520}, "");
   LoadThePlot();
