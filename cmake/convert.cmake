@@ -29,16 +29,16 @@ function(orbi_link_convert_into_tests)
       target_link_libraries(${test_name} PRIVATE orbi_convert)
     endif()
   endforeach()
-  # The picture and printout tests run the built program and read its PNG files back with
-  # libpng.
-  find_package(PNG REQUIRED)
-  foreach(test_name convert_picture_test convert_printout_test convert_examples_test)
-    if(TARGET ${test_name})
-      target_link_libraries(${test_name} PRIVATE PNG::PNG)
-      add_dependencies(${test_name} orbiplot)
-    endif()
-  endforeach()
   if(ORBI_TESTS)
+    # The picture and printout tests run the built program and read its PNG files back
+    # with libpng.
+    find_package(PNG REQUIRED)
+    foreach(test_name convert_picture_test convert_printout_test convert_examples_test)
+      if(TARGET ${test_name})
+        target_link_libraries(${test_name} PRIVATE PNG::PNG)
+        add_dependencies(${test_name} orbiplot)
+      endif()
+    endforeach()
     # The installation under a temporary prefix, run from another folder.
     add_test(NAME install_prefix
       COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})

@@ -37,7 +37,7 @@ class KeysHost : public Host {
  public:
   std::deque<std::string> keys;
   void Pump() override {}
-  void WaitEvent(int) override {
+  void WaitEvent() override {
     if (keys.empty()) throw ProgramEnd{0};
     PressKey(keys.front());
     keys.pop_front();

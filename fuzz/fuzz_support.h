@@ -96,7 +96,7 @@ class KeyHost : public Host {
     if (++sinceWait_ > MaxCheckPoints) Fault("no key wait within the bound of check points");
     if (sinceWait_ > longest_) longest_ = sinceWait_;
   }
-  void WaitEvent(int) override {
+  void WaitEvent() override {
     sinceWait_ = 0;
     if (std::getenv("ORBI_FUZZ_SHOW") != nullptr) ShowScreen();
     for (;;) {

@@ -34,12 +34,12 @@ class BoundedHeadlessHost : public HeadlessHost {
     if (++sinceWait_ > fuzz::MaxCheckPoints) fuzz::Fault("no key wait within the bound");
     HeadlessHost::Pump();
   }
-  void WaitEvent(int timeoutMs) override {
+  void WaitEvent() override {
     sinceWait_ = 0;
     if (KeysWaiting() > 0) return;
     if (keysLeft_ == 0) throw ProgramEnd{EndStatus()};
     --keysLeft_;
-    HeadlessHost::WaitEvent(timeoutMs);
+    HeadlessHost::WaitEvent();
   }
 
  private:

@@ -17,7 +17,8 @@ constexpr std::size_t MaxInput = 4096;  // well inside a pipe's buffer
 int WriteEnd = -1;
 int ReadEnd = -1;
 
-// One curses screen for the whole run, reading a pipe and writing nowhere.
+// One curses screen for the whole run, reading a pipe and writing nowhere, as the terminal
+// host's curses reads the pipe the host hands the terminal's bytes on through.
 void OpenTerminal() {
   int ends[2];
   if (pipe(ends) != 0) fuzz::Fault("no pipe");
@@ -29,14 +30,14 @@ void OpenTerminal() {
   if (newterm("xterm-256color", out, in) == nullptr && newterm("xterm", out, in) == nullptr) {
     fuzz::Fault("no terminal description");
   }
-  // As the terminal host sets it up, but with a shorter wait after a lone Escape: every
-  // byte is in the pipe before the first read, so only the time differs.
+  // As the terminal host sets it up: its curses too reads a pipe that the host has put
+  // whole sequences into, and so waits for nothing after an Escape.
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  set_escdelay(1);
+  set_escdelay(0);
   nodelay(stdscr, TRUE);
 }
 

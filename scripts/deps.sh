@@ -1,16 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, where they are missing.
+# Installs the Debian packages that are missing, for one purpose:
+#
+#   scripts/deps.sh run [PACKAGE ...]     what building and running the program needs
+#   scripts/deps.sh test [PACKAGE ...]    that, and what the tests and the fuzz harnesses need
+#   scripts/deps.sh --list run|test       prints the packages of that purpose, one a line
+#
+# Further packages named after the purpose are installed along with them.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libncurses-dev libpng-dev zlib1g-dev tmux)
-# Picture files and printouts: cairo writes the PDF pages, ghostscript renders them back in
-# the tests, groff checks the man page.
-packages+=(libcairo2-dev groff-base ghostscript)
-# The fuzz harnesses: clang with libFuzzer and the sanitizers' runtimes.
-packages+=(clang libclang-rt-14-dev)
-# The window host (SDL2) and the terminal's sixel images (chafa), both loaded only when
-# used; the window test runs under Xvfb, typed into with xdotool, screenshots by ImageMagick.
-packages+=(libsdl2-dev libchafa-dev libx11-dev xvfb xdotool imagemagick)
+
+# Building and running: the compiler and CMake; curses for the terminal, zlib for the
+# pictures, cairo for the printout's PDF pages; the headers of SDL2 (the window) and chafa
+# (the terminal's sixel images), both loaded only when used, and of X11.
+run_packages=(g++ cmake make pkg-config libncurses-dev zlib1g-dev libcairo2-dev
+  libsdl2-dev libchafa-dev libx11-dev)
+# The tests: GoogleTest, libpng to read pictures back, tmux for the terminal test, groff to
+# check the man page, ghostscript to render the PDF pages back; clang with libFuzzer and
+# the sanitizers' runtimes for the fuzz harnesses; the window test runs under Xvfb, typed
+# into with xdotool, screenshots by ImageMagick.
+test_packages=(libgtest-dev libpng-dev tmux groff-base ghostscript clang libclang-rt-14-dev
+  xvfb xdotool imagemagick)
+
+list=false
+if [ "${1:-}" = "--list" ]; then
+  list=true
+  shift
+fi
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/deps.sh [--list] run|test [PACKAGE ...]" >&2
+    exit 2
+    ;;
+esac
+shift
 packages+=("$@")
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

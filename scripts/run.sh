@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program (release), and starts it in this terminal
-# on drive A: a writable copy of the example data drive in the user's data folder, made
-# on first use, so the repository's own files are never written. Answer the drive
-# question with A. Extra arguments are passed on to orbiplot.
+# Installs what building and running needs where it is missing (not the tests' tools),
+# builds the program (release, without the tests), and starts it in this terminal on
+# drive A: a writable copy of the example data drive in the user's data folder, made on
+# first use, so the repository's own files are never written. Answer the drive question
+# with A. Extra arguments are passed on to orbiplot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+scripts/deps.sh run
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF > /dev/null
 cmake --build build -j"$(nproc)" --target orbiplot > /dev/null
 
 data_home=${XDG_DATA_HOME:-}

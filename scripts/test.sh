@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs the fuzz harnesses briefly, builds the optimised program, then runs every test.
+# Installs what is missing (for building, running and testing), builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs the fuzz harnesses briefly, builds
+# the optimised program, then runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORBI_SANITIZE=ON > /dev/null
+scripts/deps.sh test
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DORBI_SANITIZE=ON -DORBI_TESTS=ON > /dev/null
 cmake --build build-asan -j"$(nproc)"
 # The optimised program the README's run command builds: it must compile warning-free too.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null

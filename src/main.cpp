@@ -1,5 +1,6 @@
 // orbiplot: reads the command line, builds the PC (drives, program folder, printer), picks
 // the host that shows it, and runs the program until it ends.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,6 +170,10 @@ int RunProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A broken pipe is an error of the write that met it, not the end of the run: on the
+  // printer spool it is a printer fault; the terminal host ends the run when its line has
+  // gone, as on SIGHUP.
+  signal(SIGPIPE, SIG_IGN);
   if (std::optional<int> status = RunFileCommand(argc, argv)) return *status;
   Setup setup;
   bool done = false;

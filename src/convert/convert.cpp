@@ -40,8 +40,10 @@ Picture files:
   orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]
       the printer spool file as the printed letter pages: one PDF, or OUT-1.png,
       OUT-2.png, ... (360 dots an inch, ink 0 on paper 255). I: IBM graphics printer,
-      E: Epson (the default). Bytes the printer would not understand are skipped with
-      a warning on standard error; exit 1 when a file cannot be read or written
+      E: Epson; without --printer-type the spool's spacing commands tell (Epson, with
+      a warning, where they do not). Bytes the printer would not understand are
+      skipped with a warning on standard error; exit 1 when a file cannot be read or
+      written
 )";
 }
 

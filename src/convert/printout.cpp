@@ -248,6 +248,44 @@ PrintoutResult PrintSpool(const std::vector<std::uint8_t>& spool, PrinterKind ki
   return printer.Run(spool);
 }
 
+SpacingFound FindSpacingKind(const std::vector<std::uint8_t>& spool) {
+  bool ibm = false;
+  bool epson = false;
+  // The commands are followed as the printer reads them, so that image data and the
+  // arguments of other commands are never taken for an ESC.
+  for (std::size_t at = 0; at + 1 < spool.size();) {
+    if (spool[at] != Esc) {
+      ++at;
+      continue;
+    }
+    switch (spool[at + 1]) {
+      case 'A': {
+        const std::size_t next = at + 3;  // past ESC "A" n; a spool cut off before n tells nothing
+        const bool stored = next + 1 < spool.size() && spool[next] == Esc && spool[next + 1] == '2';
+        if (stored) {
+          ibm = true;
+        } else if (next <= spool.size()) {
+          epson = true;
+        }
+        at = next;
+        break;
+      }
+      case '3':
+        at += 3;
+        break;
+      case 'K':
+        at += at + 3 < spool.size() ? 4 + spool[at + 2] + 256u * spool[at + 3] : 4;
+        break;
+      default:
+        at += 2;
+        break;
+    }
+  }
+  if (ibm && epson) return SpacingFound::Both;
+  if (ibm) return SpacingFound::Ibm;
+  return epson ? SpacingFound::Epson : SpacingFound::None;
+}
+
 std::vector<std::uint8_t> GreyPage(const PageInk& ink) {
   std::vector<std::uint8_t> grey(std::size_t{PageWidthPixels} * PageHeightPixels, 255);
   for (int y = 0; y < PageHeightPixels; ++y) {

@@ -67,6 +67,11 @@ struct PrintoutResult {
 PrintoutResult PrintSpool(const std::vector<std::uint8_t>& spool, PrinterKind kind,
                           const PageSink& sink);
 
+// What the spool's own line-spacing commands say of the printer it was made for: the IBM
+// kind sends ESC "A" n followed at once by ESC "2", the Epson kind ESC "A" n alone.
+enum class SpacingFound { None, Ibm, Epson, Both };
+SpacingFound FindSpacingKind(const std::vector<std::uint8_t>& spool);
+
 // The pages as 8-bit grey pictures (paper 255, ink 0).
 std::vector<std::uint8_t> GreyPage(const PageInk& ink);
 

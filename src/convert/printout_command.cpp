@@ -26,6 +26,26 @@ int Usage(const std::string& why) {
   return 2;
 }
 
+// The kind of printer the spool was made for, as its line-spacing commands tell; Epson, with
+// a warning, where they do not tell it plainly.
+PrinterKind SpoolPrinterKind(const std::vector<std::uint8_t>& spool, const std::string& path) {
+  const char* doubt = nullptr;
+  switch (FindSpacingKind(spool)) {
+    case SpacingFound::Ibm:
+      return PrinterKind::Ibm;
+    case SpacingFound::Epson:
+      return PrinterKind::Epson;
+    case SpacingFound::None:
+      doubt = "no line-spacing command found";
+      break;
+    case SpacingFound::Both:
+      doubt = "both IBM and Epson spacing found";
+      break;
+  }
+  std::cerr << "orbiplot: " << path << ": " << doubt << "; printing as Epson\n";
+  return PrinterKind::Epson;
+}
+
 }  // namespace
 
 int PrintoutCommand(const std::vector<std::string>& args) {
@@ -37,8 +57,9 @@ int PrintoutCommand(const std::vector<std::string>& args) {
   }
   if (parsed.names.size() != 2) return Usage("needs the spool file and the file to write");
   PrinterKind kind = PrinterKind::Epson;
-  if (auto it = parsed.values.find("--printer-type"); it != parsed.values.end()) {
-    const std::string type = Lower(it->second);
+  const auto typeGiven = parsed.values.find("--printer-type");
+  if (typeGiven != parsed.values.end()) {
+    const std::string type = Lower(typeGiven->second);
     if (type == "i") {
       kind = PrinterKind::Ibm;
     } else if (type != "e") {
@@ -56,6 +77,7 @@ int PrintoutCommand(const std::vector<std::string>& args) {
     std::cerr << "orbiplot printout: " << error << '\n';
     return 1;
   }
+  if (typeGiven == parsed.values.end()) kind = SpoolPrinterKind(spool, spoolPath);
 
   PrintoutResult result;
   if (pdf) {

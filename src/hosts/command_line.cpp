@@ -195,7 +195,9 @@ Options:
   --help, --version         this text, the version
 
 Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key script;
-1 when it ends through the fatal-error screen; 2 for a bad command line or key script.
+1 when it ends through the fatal-error screen; 2 for a bad command line or key script,
+or without a terminal or display for the host; 128 + the signal for a terminal or
+window run ended by a signal (SIGINT ends it as Ctrl-C does).
 
 Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
 and printable characters reach the PC. F12 or Ctrl-S toggles Scroll Lock (shown on

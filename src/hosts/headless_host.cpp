@@ -39,7 +39,7 @@ void HeadlessHost::Pump() {
   }
 }
 
-void HeadlessHost::WaitEvent(int /*timeoutMs*/) {
+void HeadlessHost::WaitEvent() {
   // A key typed ahead is still waiting: the program takes that one first.
   if (KeysWaiting() > 0) return;
   WriteWaitingDumps();

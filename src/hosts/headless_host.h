@@ -17,7 +17,7 @@ class HeadlessHost : public Host {
                std::string dumpFolder);
 
   void Pump() override;
-  void WaitEvent(int timeoutMs) override;
+  void WaitEvent() override;
   bool ScrollLock() override { return scrollLock_; }
   void Bell() override {}
 

@@ -192,13 +192,14 @@ class RunDeflater {
   std::uint64_t sumB_ = 0;
 };
 
-std::vector<std::uint8_t> WrapPng(int width, int height, const std::vector<std::uint8_t>& packed) {
+std::vector<std::uint8_t> WrapPng(int width, int height, const std::vector<std::uint8_t>& packed,
+                                  std::uint8_t bitDepth = 8) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.reserve(packed.size() + 64);
   std::vector<std::uint8_t> header;
   PutU32(header, static_cast<std::uint32_t>(width));
   PutU32(header, static_cast<std::uint32_t>(height));
-  header.push_back(8);  // bit depth
+  header.push_back(bitDepth);
   header.push_back(0);  // colour type: grey
   header.push_back(0);  // compression: deflate
   header.push_back(0);  // filter method
@@ -270,6 +271,48 @@ std::vector<std::uint8_t> EncodeTwoLevelPng(const std::vector<std::uint8_t>& bit
     }
   }
   return WrapPng(width, height, deflater.Finish());
+}
+
+std::vector<std::uint8_t> EncodeCompactPng(const std::vector<std::uint8_t>& pixels, int width,
+                                           int height) {
+  if (width <= 0 || height <= 0 ||
+      pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    throw std::invalid_argument("EncodeCompactPng: the pixels do not match the size");
+  }
+  // One bit a pixel, each row behind filter type 2 (up): its bytes less those of the row
+  // above, so that a repeated row is all zeros.
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(height) * (rowBytes + 1), 0);
+  std::vector<std::uint8_t> above(rowBytes, 0);
+  std::vector<std::uint8_t> bits(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    std::fill(bits.begin(), bits.end(), 0);
+    const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      if (row[x] != 0)
+        bits[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    std::uint8_t* out = rows.data() + static_cast<std::size_t>(y) * (rowBytes + 1);
+    out[0] = 2;
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      out[i + 1] = static_cast<std::uint8_t>(bits[i] - above[i]);
+    }
+    above.swap(bits);
+  }
+  z_stream stream{};
+  if (deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+    throw std::runtime_error("EncodeCompactPng: zlib refused to start");
+  }
+  std::vector<std::uint8_t> packed(deflateBound(&stream, static_cast<uLong>(rows.size())));
+  stream.next_in = rows.data();
+  stream.avail_in = static_cast<uInt>(rows.size());
+  stream.next_out = packed.data();
+  stream.avail_out = static_cast<uInt>(packed.size());
+  const int done = deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (done != Z_STREAM_END) throw std::runtime_error("EncodeCompactPng: zlib did not finish");
+  return WrapPng(width, height, packed, 1);
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,

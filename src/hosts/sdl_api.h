@@ -26,6 +26,7 @@
   X(SDL_FreeSurface)                \
   X(SDL_UpperBlit)                  \
   X(SDL_PollEvent)                  \
+  X(SDL_PushEvent)                  \
   X(SDL_WaitEventTimeout)           \
   X(SDL_GetModState)                \
   X(SDL_StartTextInput)             \

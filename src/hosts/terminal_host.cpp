@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -22,6 +23,7 @@
 
 #include "hosts/braille.h"
 #include "hosts/cp437.h"
+#include "hosts/end_signals.h"
 #include "hosts/picture_view.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_pixels.h"
@@ -37,13 +39,13 @@ struct termios gSavedModes;
 bool gModesSaved = false;
 char gRestoreText[512];
 std::size_t gRestoreLength = 0;
-volatile sig_atomic_t gEndSignal = 0;  // SIGINT, SIGTERM or SIGHUP received
-int gWakePipe[2] = {-1, -1};           // written by the end signals, so a wait wakes up
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction gOldEnd[std::size(kEndSignals)];
-struct sigaction gOldFatal[std::size(kFatalSignals)];
+// An end signal received (SIGHUP too when the terminal's line has gone).
+volatile sig_atomic_t gEndSignal = 0;
+// Written by the end signals and by resizes, so that a wait wakes up.
+int gWakePipe[2] = {-1, -1};
+// Curses' own handler of SIGWINCH, which the host's handler calls first.
+struct sigaction gCursesResize;
+bool gResizeCaught = false;
 
 void EmergencyRestore() {
   if (gRestoreLength > 0) {
@@ -60,19 +62,24 @@ void OnEndSignal(int signal) {
     _exit(128 + signal);
   }
   gEndSignal = signal;
-  if (gWakePipe[1] >= 0) {
-    char byte = 1;
-    ssize_t ignored = write(gWakePipe[1], &byte, 1);
-    (void)ignored;
-  }
+  WriteWakeByte(gWakePipe[1]);
 }
 
-void OnFatalSignal(int signal) {
+void OnCrashSignal(int signal) {
   EmergencyRestore();
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    if (kFatalSignals[i] == signal) sigaction(signal, &gOldFatal[i], nullptr);
-  }
+  ReleaseSignal(signal);
   raise(signal);
+}
+
+// Curses learns of the new size from its own handler; the wait learns of it from the pipe,
+// however close to the wait's start the signal comes.
+void OnResize(int signal, siginfo_t* info, void* context) {
+  if (gCursesResize.sa_flags & SA_SIGINFO) {
+    if (gCursesResize.sa_sigaction != nullptr) gCursesResize.sa_sigaction(signal, info, context);
+  } else if (gCursesResize.sa_handler != SIG_DFL && gCursesResize.sa_handler != SIG_IGN) {
+    gCursesResize.sa_handler(signal);
+  }
+  WriteWakeByte(gWakePipe[1]);
 }
 
 void AppendRestoreText(const char* text) {
@@ -108,6 +115,17 @@ bool HasCapability(const char* text) {
   return text != nullptr && text != reinterpret_cast<char*>(-1);
 }
 
+// The bytes end inside an escape sequence: an ESC, or ESC "[" or ESC "O" with only the
+// sequence's parameters after it so far.
+bool EndsInsideSequence(std::string_view bytes) {
+  const std::size_t esc = bytes.rfind('\x1b');
+  if (esc == std::string_view::npos) return false;
+  const std::string_view tail = bytes.substr(esc + 1);
+  if (tail.empty()) return true;
+  if (tail[0] != '[' && tail[0] != 'O') return false;
+  return std::all_of(tail.begin() + 1, tail.end(), [](char c) { return c >= 0x20 && c <= 0x3F; });
+}
+
 }  // namespace
 
 // ---- The host ----
@@ -135,11 +153,22 @@ struct TerminalHost::Impl {
   ScreenImage imagePicture{};  // the display memory it shows
   long long lastImage = 0;
 
+  // The terminal's bytes are read by the host and handed on to curses through a pipe:
+  // while the last answer to the questions at start has not come, the answers are taken
+  // out first, so that one coming late is not taken for keys.
+  int cursesInput[2] = {-1, -1};
+  FILE* cursesInputFile = nullptr;
+  AnswerReader answers;
+  bool answersDue = false;
+
   static constexpr int kPumpIntervalMs = 15;
   // While the program draws, the image follows at this pace; when it waits, at once.
   static constexpr int kImageIntervalMs = 100;
-  // How long the terminal may take to answer its questions at start.
-  static constexpr int kAnswerWaitMs = 2000;
+  // How long the start waits for the terminal's answers: a terminal that gives none shows
+  // the title within 300 ms of the start, the program's own start included.
+  static constexpr int kAnswerWaitMs = 250;
+  // How long the rest of a key's sequence (or of a late answer) may take to follow its ESC.
+  static constexpr int kEscapeWaitMs = 25;
   static constexpr int kImageId = 2910;
   static constexpr char32_t kNothing = 0xFFFFFFFF;
 
@@ -147,7 +176,11 @@ struct TerminalHost::Impl {
     return pixels != PixelProtocol::None && console.mode == ScreenMode::Graphics && !tooSmall;
   }
   void DetectPixels(PixelsMode mode);
-  TerminalAnswers AskTerminal(bool kitty);
+  void AskTerminal(bool kitty);
+  bool OpenInput();
+  void MoveInput();
+  std::string ReadTerminal(int waitMs);
+  void PassTyped(const std::string& typed);
   void ReadCellSize();
   void PresentImage(bool idle);
   void RemoveImage();
@@ -160,7 +193,9 @@ struct TerminalHost::Impl {
   char32_t CellCharacter(const ConsoleState& console, int row, int column) const;
   bool DrainInput();
   void CheckEndSignal();
+  static void CheckLine();
   void Restore();
+  void CloseInput();
   static void RestoreSignals();
 };
 
@@ -274,45 +309,90 @@ void TerminalHost::Impl::ReadCellSize() {
   cellHeight = size.ws_ypixel / size.ws_row;
 }
 
-// Asks the terminal what it can show and waits for its answers; the device attributes come
-// last. Keys typed meanwhile go back to curses, to be read as if typed now.
-TerminalAnswers TerminalHost::Impl::AskTerminal(bool kitty) {
+// Asks the terminal what it can show and waits for its answers: the cursor position, asked
+// last, answers every terminal, so its answer ends the wait. Keys typed meanwhile go on to
+// curses, to be read as if typed now.
+void TerminalHost::Impl::AskTerminal(bool kitty) {
   WriteOut(TerminalQueries(kitty));
-  AnswerReader reader;
   const long long deadline = NowMs() + kAnswerWaitMs;
-  while (!reader.Answers().attributes) {
+  while (!answers.Answers().position) {
     const long long left = deadline - NowMs();
     if (left <= 0) break;
-    pollfd wait = {STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&wait, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char bytes[256];
-    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-    if (count <= 0) break;
-    reader.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+    const std::string bytes = ReadTerminal(static_cast<int>(left));
+    if (bytes.empty()) break;
+    answers.Feed(bytes);
   }
-  const std::string typed = reader.TakeOther();
-  for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
-  return reader.Answers();
+  answersDue = !answers.Answers().position;
+  PassTyped(answersDue ? answers.TakeTyped() : answers.TakeOther());
+}
+
+// What the terminal has sent, waiting up to `waitMs` for it; empty when nothing came.
+std::string TerminalHost::Impl::ReadTerminal(int waitMs) {
+  for (;;) {
+    pollfd wait = {STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&wait, 1, waitMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(wait.revents & POLLIN)) return {};
+    char bytes[4096];
+    const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count < 0 && errno == EINTR) continue;
+    return count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : std::string();
+  }
+}
+
+// The pipe curses reads the terminal's bytes from; false when there is none.
+bool TerminalHost::Impl::OpenInput() {
+  if (pipe2(cursesInput, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  cursesInputFile = fdopen(cursesInput[0], "r");
+  return cursesInputFile != nullptr;
+}
+
+// Hands bytes from the terminal on to curses.
+void TerminalHost::Impl::PassTyped(const std::string& typed) {
+  for (std::size_t done = 0; done < typed.size();) {
+    const ssize_t n = write(cursesInput[1], typed.data() + done, typed.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // curses has more unread than a pipe holds: the rest is lost
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Moves what the terminal has sent on to curses, the late answers taken out while they are
+// due. A key's sequence (or an answer) cut short at the end of a read gets a moment for its
+// rest, so that curses sees it whole.
+void TerminalHost::Impl::MoveInput() {
+  std::string bytes = ReadTerminal(0);
+  while (!bytes.empty() && EndsInsideSequence(bytes)) {
+    const std::string rest = ReadTerminal(kEscapeWaitMs);
+    if (rest.empty()) break;
+    bytes += rest;
+  }
+  if (bytes.empty()) return;
+  if (!answersDue) {
+    PassTyped(bytes);
+    return;
+  }
+  answers.Feed(bytes);
+  answersDue = !answers.Answers().position;
+  // Whatever is still unfinished now is taken as typed: its rest did not come in time.
+  PassTyped(answers.TakeOther());
 }
 
 void TerminalHost::Impl::DetectPixels(PixelsMode mode) {
   if (mode == PixelsMode::Off) return;
   ReadCellSize();
-  TerminalAnswers answers;
   // Asked always for auto, else only for a cell size the terminal did not give.
   if (mode == PixelsMode::Auto || cellWidth == 0) {
     // GNU screen takes the kitty query's kind of string for its status line, and passes no
     // images through: inside it the question is left out.
     const bool insideScreen = std::getenv("STY") != nullptr;
-    answers = AskTerminal(mode == PixelsMode::Auto && !insideScreen);
-    if (answers.cellWidth > 0) {
-      cellWidth = answers.cellWidth;
-      cellHeight = answers.cellHeight;
+    AskTerminal(mode == PixelsMode::Auto && !insideScreen);
+    if (answers.Answers().cellWidth > 0) {
+      cellWidth = answers.Answers().cellWidth;
+      cellHeight = answers.Answers().cellHeight;
     }
   }
-  pixels = ChoosePixels(mode, answers);
+  pixels = ChoosePixels(mode, answers.Answers());
   std::string error;
   if (pixels == PixelProtocol::Sixel && !sixel.Open(error)) pixels = PixelProtocol::None;
 }
@@ -377,6 +457,15 @@ void TerminalHost::Impl::PlaceCursor() {
   }
 }
 
+// A terminal line that has gone (hung up, or a pipe nobody reads) ends the run as SIGHUP
+// does: nothing written reaches anybody any more.
+void TerminalHost::Impl::CheckLine() {
+  pollfd line = {STDOUT_FILENO, 0, 0};
+  if (poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR)) && gEndSignal == 0) {
+    gEndSignal = SIGHUP;
+  }
+}
+
 void TerminalHost::Impl::CheckEndSignal() {
   if (gEndSignal == 0) return;
   const int signal = gEndSignal;
@@ -385,6 +474,7 @@ void TerminalHost::Impl::CheckEndSignal() {
 
 // Delivers every key the terminal has ready; true when one reached the PC.
 bool TerminalHost::Impl::DrainInput() {
+  MoveInput();
   bool delivered = false;
   for (;;) {
     wint_t value = 0;
@@ -426,18 +516,28 @@ void TerminalHost::Impl::Restore() {
   std::fflush(stdout);
   delscreen(screen);
   screen = nullptr;
+  CloseInput();
   if (gModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
   RestoreSignals();
 }
 
+void TerminalHost::Impl::CloseInput() {
+  if (cursesInputFile != nullptr) {
+    std::fclose(cursesInputFile);
+  } else if (cursesInput[0] >= 0) {
+    close(cursesInput[0]);
+  }
+  if (cursesInput[1] >= 0) close(cursesInput[1]);
+  cursesInputFile = nullptr;
+  cursesInput[0] = cursesInput[1] = -1;
+}
+
 void TerminalHost::Impl::RestoreSignals() {
   gRestoreLength = 0;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &gOldEnd[i], nullptr);
-  }
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &gOldFatal[i], nullptr);
-  }
+  ReleaseSignals(EndSignals());
+  ReleaseSignals(CrashSignals());
+  if (gResizeCaught) sigaction(SIGWINCH, &gCursesResize, nullptr);
+  gResizeCaught = false;
   for (int& fd : gWakePipe) {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -457,32 +557,37 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string&
     for (int fd : gWakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
   // Installed before curses starts, so that curses keeps its hands off these signals.
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndSignal;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &action, &gOldEnd[i]);
-  }
-  action.sa_handler = OnFatalSignal;
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &action, &gOldFatal[i]);
-  }
+  CatchSignals(EndSignals(), OnEndSignal);
+  CatchSignals(CrashSignals(), OnCrashSignal);
 
   auto impl = std::make_unique<Impl>();
-  impl->screen = newterm(nullptr, stdout, stdin);
+  if (!impl->OpenInput()) {
+    error = std::string("cannot start the terminal: ") + std::strerror(errno);
+    impl->CloseInput();
+    Impl::RestoreSignals();
+    return nullptr;
+  }
+  impl->screen = newterm(nullptr, stdout, impl->cursesInputFile);
   if (!impl->screen) {
+    impl->CloseInput();
     const char* term = std::getenv("TERM");
     error = std::string("cannot use the terminal type '") + (term ? term : "") + "'";
     Impl::RestoreSignals();
     return nullptr;
   }
   set_term(impl->screen);
+  struct sigaction resize {};
+  sigemptyset(&resize.sa_mask);
+  resize.sa_sigaction = OnResize;
+  resize.sa_flags = SA_SIGINFO | SA_RESTART;
+  gResizeCaught = sigaction(SIGWINCH, &resize, &gCursesResize) == 0;
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
-  set_escdelay(25);
+  // The host gives a key's sequence its time to come before curses reads it (MoveInput).
+  set_escdelay(0);
   nodelay(stdscr, TRUE);
 
   const char* shape = tigetstr("Ss");
@@ -520,19 +625,22 @@ void TerminalHost::Pump() {
   impl_->lastPump = now;
   impl_->DrainInput();
   impl_->Present(/*idle=*/false);
+  Impl::CheckLine();
 }
 
-void TerminalHost::WaitEvent(int timeoutMs) {
+// Blocks until the terminal sends something, its line goes, or a signal (an end or a
+// resize) comes: no time limit.
+void TerminalHost::WaitEvent() {
   impl_->CheckEndSignal();
   impl_->Present();
   if (impl_->DrainInput()) return;
-  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
-  poll(waits, gWakePipe[0] >= 0 ? 2 : 1, timeoutMs < 0 ? -1 : timeoutMs);
-  if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+  pollfd waits[3] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}, {gWakePipe[0], POLLIN, 0}};
+  poll(waits, gWakePipe[0] >= 0 ? 3 : 2, -1);
+  if ((waits[0].revents | waits[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
     // The terminal has gone away: nobody is left to type, so the run ends.
     throw ProgramEnd{128 + SIGHUP};
   }
-  if (waits[1].revents & POLLIN) {
+  if (waits[2].revents & POLLIN) {
     char bytes[16];
     while (read(gWakePipe[0], bytes, sizeof bytes) > 0) {
     }

@@ -21,7 +21,7 @@ class TerminalHost : public Host {
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   void Pump() override;
-  void WaitEvent(int timeoutMs) override;
+  void WaitEvent() override;
   bool ScrollLock() override;
   void Bell() override;
 

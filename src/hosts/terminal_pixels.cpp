@@ -61,6 +61,7 @@ std::string TerminalQueries(bool kitty) {
   }
   queries += "\x1b[16t";  // the cell size in pixels
   queries += "\x1b[c";    // the primary device attributes
+  queries += "\x1b[6n";   // the cursor position
   return queries;
 }
 
@@ -83,6 +84,10 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
       answers_.attributes = true;
       // The first number is the terminal's class; the rest name what it has.
       answers_.sixel = std::find(values.begin() + 1, values.end(), 4) != values.end();
+      return Match::Answer;
+    }
+    if (!privateMark && text[i] == 'R' && values.size() == 2) {
+      answers_.position = true;
       return Match::Answer;
     }
     if (!privateMark && text[i] == 't' && values.size() == 3 && values[0] == 6) {
@@ -138,9 +143,14 @@ void AnswerReader::Feed(std::string_view bytes) {
 }
 
 std::string AnswerReader::TakeOther() {
-  std::string taken = std::move(other_) + pending_;
-  other_.clear();
+  std::string taken = TakeTyped() + pending_;
   pending_.clear();
+  return taken;
+}
+
+std::string AnswerReader::TakeTyped() {
+  std::string taken = std::move(other_);
+  other_.clear();
   return taken;
 }
 
@@ -170,7 +180,7 @@ PixelArea CellArea(int cellWidth, int cellHeight) {
 }
 
 std::string KittyImage(const std::vector<std::uint8_t>& grey, int width, int height, int id) {
-  const std::string data = Base64(EncodeGreyPng(grey, width, height));
+  const std::string data = Base64(EncodeCompactPng(grey, width, height));
   std::string out;
   out.reserve(data.size() + data.size() / kKittyChunk * 16 + 96);
   for (std::size_t at = 0; at < data.size() || at == 0; at += kKittyChunk) {

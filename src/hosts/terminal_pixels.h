@@ -12,15 +12,17 @@
 enum class PixelProtocol { None, Sixel, Kitty };
 
 struct TerminalAnswers {
-  bool attributes = false;  // the primary device attributes came (they are answered last)
+  bool attributes = false;  // the primary device attributes came
   bool sixel = false;       // ... and name sixel graphics (attribute 4)
+  bool position = false;    // the cursor position came: asked last, it ends the answers
   bool kitty = false;       // the kitty graphics query was answered OK
   int cellWidth = 0;        // the size of a cell in pixels; 0 when not told
   int cellHeight = 0;
 };
 
 // The questions, in this order: the kitty graphics query (when `kitty`), the cell size in
-// pixels, and the primary device attributes, which every terminal answers.
+// pixels, the primary device attributes, and the cursor position, which every terminal
+// answers. Terminals answer in order, so the position's answer comes last.
 std::string TerminalQueries(bool kitty);
 
 // Takes the answers out of what the terminal sends, however the reads split it; every
@@ -31,6 +33,8 @@ class AnswerReader {
   const TerminalAnswers& Answers() const { return answers_; }
   // The bytes that were no answer, and an unfinished sequence still waiting.
   std::string TakeOther();
+  // The bytes that were no answer; an unfinished sequence is kept, for the bytes to come.
+  std::string TakeTyped();
 
  private:
   enum class Match { Partial, None, Answer, Other };

@@ -1,14 +1,18 @@
 #include "hosts/window_host.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hosts/end_signals.h"
 #include "hosts/picture_view.h"
 #include "hosts/sdl_api.h"
 #include "hosts/window_keys.h"
@@ -33,16 +37,43 @@ constexpr int kBellRate = 22050;
 constexpr int kBellHertz = 880;
 constexpr int kBellSamples = kBellRate / 5;
 constexpr std::int16_t kBellLevel = 4000;
+constexpr int kDeviceSamples = 1024;  // the sound device's own buffer
+// How long a beep sounds after it is queued: its samples, then the device's buffer, which
+// still plays once the queue is empty, and a little for the sound system.
+constexpr int kBeepMs = (kBellSamples + kDeviceSamples) * 1000 / kBellRate + 20;
 
-// SIGINT, SIGTERM or SIGHUP received: the run ends at the next look at the window.
+// An end signal received: the run ends at the next look at the window. The handler wakes
+// the window's wait through the pipe.
 volatile sig_atomic_t gEndSignal = 0;
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction gOldEnd[std::size(kEndSignals)];
+int gWakePipe[2] = {-1, -1};
 
 void OnEndSignal(int signal) {
   if (gEndSignal != 0) _exit(128 + signal);  // the program did not come round to ending
   gEndSignal = signal;
+  WriteWakeByte(gWakePipe[1]);
 }
+
+// Standard error goes nowhere while this lives. The libraries SDL tries in turn while it
+// looks for a display write their own complaints there (a desktop's display library
+// without its runtime folder, ...); the program's own message says what failed.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
 
 // SDL falls back on drivers that show nobody anything when there is no display; only one
 // asked for by name (SDL_VIDEODRIVER) is taken then.
@@ -75,8 +106,11 @@ struct WindowHost::Impl {
   bool scrollLock = false;
   bool scrollLockShown = false;
   long long lastPump = 0;
-  SDL_AudioDeviceID audio = 0;
-  bool audioTried = false;
+  SDL_AudioDeviceID audio = 0;  // open while a beep is queued or sounding
+  long long beepEnds = 0;       // when the last beep queued has played out
+  bool soundStarted = false;
+  bool soundMissing = false;
+  std::thread waker;  // turns bytes in the wake pipe into events that end a wait
 
   static constexpr int kPumpIntervalMs = 15;
 
@@ -85,6 +119,9 @@ struct WindowHost::Impl {
   bool Handle(const SDL_Event& event);
   void ShowScrollLock();
   void CheckEndSignal() const;
+  bool OpenSound();
+  int BeepLeftMs();
+  void StartWaker();
   void Close();
 };
 
@@ -171,7 +208,66 @@ void WindowHost::Impl::CheckEndSignal() const {
   throw ProgramEnd{signal == SIGINT ? EndStatus() : 128 + signal};
 }
 
+// The sound device, opened for a beep: sound is started at the first bell only (most runs
+// never ring one), and a machine without it flashes the window instead.
+bool WindowHost::Impl::OpenSound() {
+  if (audio != 0) return true;
+  if (soundMissing) return false;
+  if (!soundStarted) {
+    soundStarted = sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    soundMissing = !soundStarted;
+    if (soundMissing) return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kBellRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kDeviceSamples;
+  audio = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  soundMissing = audio == 0;
+  return audio != 0;
+}
+
+// How long the beep being played has still to sound; 0 once it has played, when the sound
+// device is closed: even paused, its thread would go on waking to feed it silence.
+int WindowHost::Impl::BeepLeftMs() {
+  if (audio == 0) return 0;
+  const long long left = beepEnds - NowMs();
+  if (left > 0) return static_cast<int>(left);
+  sdl->SDL_CloseAudioDevice(audio);
+  audio = 0;
+  return 0;
+}
+
+// A signal's handler cannot call SDL; this thread, blocked on the pipe the handler writes
+// to, pushes an event for it, which ends SDL's wait.
+void WindowHost::Impl::StartWaker() {
+  if (pipe2(gWakePipe, O_CLOEXEC) != 0) {
+    gWakePipe[0] = gWakePipe[1] = -1;
+    return;
+  }
+  const SdlApi* api = sdl;
+  const int readEnd = gWakePipe[0];
+  waker = std::thread([api, readEnd] {
+    char byte = 0;
+    for (;;) {
+      const ssize_t n = read(readEnd, &byte, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // the write end closed: the host is closing
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      api->SDL_PushEvent(&wake);
+    }
+  });
+}
+
 void WindowHost::Impl::Close() {
+  ReleaseSignals(EndSignals());
+  if (gWakePipe[1] >= 0) close(gWakePipe[1]);
+  gWakePipe[1] = -1;
+  if (waker.joinable()) waker.join();
+  if (gWakePipe[0] >= 0) close(gWakePipe[0]);
+  gWakePipe[0] = -1;
   if (audio != 0) sdl->SDL_CloseAudioDevice(audio);
   audio = 0;
   if (frame != nullptr) sdl->SDL_FreeSurface(frame);
@@ -179,9 +275,6 @@ void WindowHost::Impl::Close() {
   if (window != nullptr) sdl->SDL_DestroyWindow(window);
   window = nullptr;
   sdl->SDL_Quit();
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &gOldEnd[i], nullptr);
-  }
   gEndSignal = 0;
 }
 
@@ -196,6 +289,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   }
   const SdlApi* sdl = LoadSdl(error);
   if (sdl == nullptr) return nullptr;
+  const QuietStandardError quiet;
   // The host ends the run on these signals itself, as the terminal host does; the screen
   // saver may come on while the program waits.
   sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -232,17 +326,12 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   sdl->SDL_StartTextInput();
 
   gEndSignal = 0;
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndSignal;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &action, &gOldEnd[i]);
-  }
-
   auto impl = std::make_unique<Impl>();
   impl->sdl = sdl;
   impl->window = window;
   impl->integerScale = integerScale;
+  impl->StartWaker();
+  CatchSignals(EndSignals(), OnEndSignal);
   impl->scrollLock = (sdl->SDL_GetModState() & KMOD_SCROLL) != 0;
   impl->Present();
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
@@ -263,20 +352,25 @@ void WindowHost::Pump() {
   impl_->lastPump = now;
   impl_->Drain();
   impl_->Present();
+  impl_->BeepLeftMs();
 }
 
-void WindowHost::WaitEvent(int timeoutMs) {
+// Blocks until the window has an event or a signal comes; only a beep still sounding sets
+// a time limit, at whose end its device is closed.
+void WindowHost::WaitEvent() {
   impl_->CheckEndSignal();
   impl_->Present();
   if (!impl_->Drain()) {
     SDL_Event event;
-    if (impl_->sdl->SDL_WaitEventTimeout(&event, timeoutMs < 0 ? -1 : timeoutMs)) {
+    const int beep = impl_->BeepLeftMs();
+    if (impl_->sdl->SDL_WaitEventTimeout(&event, beep > 0 ? beep : -1)) {
       impl_->Handle(event);
       impl_->Drain();
     }
   }
   impl_->CheckEndSignal();
   impl_->Present();
+  impl_->BeepLeftMs();
   impl_->lastPump = NowMs();
 }
 
@@ -287,30 +381,19 @@ bool WindowHost::ScrollLock() {
 void WindowHost::Bell() {
   Impl& impl = *impl_;
   const SdlApi& sdl = *impl.sdl;
-  if (!impl.audioTried) {
-    // Sound is opened at the first bell only: most runs never ring one.
-    impl.audioTried = true;
-    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-      SDL_AudioSpec want{};
-      want.freq = kBellRate;
-      want.format = AUDIO_S16SYS;
-      want.channels = 1;
-      want.samples = 1024;
-      impl.audio = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-      if (impl.audio != 0) sdl.SDL_PauseAudioDevice(impl.audio, 0);
-    }
-  }
-  if (impl.audio != 0) {
-    // A bell still sounding is not lengthened by the next one.
-    if (sdl.SDL_GetQueuedAudioSize(impl.audio) > 0) return;
-    std::vector<std::int16_t> wave(kBellSamples);
-    const int halfPeriod = kBellRate / (2 * kBellHertz);
-    for (int i = 0; i < kBellSamples; ++i) {
-      wave[static_cast<std::size_t>(i)] = (i / halfPeriod) % 2 == 0 ? kBellLevel : -kBellLevel;
-    }
-    sdl.SDL_QueueAudio(impl.audio, wave.data(),
-                       static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
+  if (!impl.OpenSound()) {
+    if (sdl.SDL_FlashWindow != nullptr) sdl.SDL_FlashWindow(impl.window, SDL_FLASH_BRIEFLY);
     return;
   }
-  if (sdl.SDL_FlashWindow != nullptr) sdl.SDL_FlashWindow(impl.window, SDL_FLASH_BRIEFLY);
+  // A bell still sounding is not lengthened by the next one.
+  if (sdl.SDL_GetQueuedAudioSize(impl.audio) > 0) return;
+  std::vector<std::int16_t> wave(kBellSamples);
+  const int halfPeriod = kBellRate / (2 * kBellHertz);
+  for (int i = 0; i < kBellSamples; ++i) {
+    wave[static_cast<std::size_t>(i)] = (i / halfPeriod) % 2 == 0 ? kBellLevel : -kBellLevel;
+  }
+  sdl.SDL_QueueAudio(impl.audio, wave.data(),
+                     static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
+  sdl.SDL_PauseAudioDevice(impl.audio, 0);
+  impl.beepEnds = NowMs() + kBeepMs;
 }

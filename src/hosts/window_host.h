@@ -16,7 +16,7 @@ class WindowHost : public Host {
   WindowHost& operator=(const WindowHost&) = delete;
 
   void Pump() override;
-  void WaitEvent(int timeoutMs) override;
+  void WaitEvent() override;
   bool ScrollLock() override;
   void Bell() override;
 

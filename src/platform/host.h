@@ -10,9 +10,10 @@ class Host {
   // Delivers waiting events without blocking (PressKey for each key). Called at every
   // check point and poll; also where the host presents a changed screen.
   virtual void Pump() = 0;
-  // The program waits for a key and none is queued: block until the next event or the
-  // timeout, then deliver it. The headless host delivers its next script key here.
-  virtual void WaitEvent(int timeoutMs) = 0;
+  // The program waits for a key and none is queued: block until the next event (a key, a
+  // resize, a signal) and deliver it. There is no timeout, so that a program waiting for a
+  // key uses no processor time. The headless host delivers its next script key here.
+  virtual void WaitEvent() = 0;
   virtual bool ScrollLock() = 0;
   virtual void Bell() = 0;
 };

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int TrapCount = 10;
-// How long the host may sleep in a key wait before the queue is looked at again.
-constexpr int WaitSliceMs = 100;
 // Type-ahead beyond this is dropped, so that no stream of keys can exhaust memory.
 constexpr std::size_t MaxQueuedKeys = 4096;
 // The longest reply the line editor takes.
@@ -172,7 +170,7 @@ std::string WaitKey() {
     Host* host = CurrentHost();
     // Without a host no key can ever come: the run is over.
     if (host == nullptr) throw ProgramEnd{EndStatus()};
-    host->WaitEvent(WaitSliceMs);
+    host->WaitEvent();
   }
 }
 

@@ -26,19 +26,28 @@ void CloseSpool() {
   ThePort.spool = -1;
 }
 
-// Appends one byte to the spool; false when the host refuses it.
-bool Spool(std::uint8_t byte) {
-  if (ThePort.spoolPath.empty()) return true;  // no spool: the bytes are dropped
-  if (ThePort.spool < 0) {
-    ThePort.spool =
-        ::open(ThePort.spoolPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (ThePort.spool < 0) return false;
-  }
+// Opens the spool when it is not open yet; the error when the host refuses it. A spool
+// that is a pipe nobody reads is a printer off line, found at once rather than waited for.
+ErrorCode OpenSpool() {
+  if (ThePort.spoolPath.empty() || ThePort.spool >= 0) return NoError;
+  const int fd = ::open(ThePort.spoolPath.c_str(),
+                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return errno == ENXIO ? ErrorCode::DeviceFault : ErrorCode::DeviceIOError;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ThePort.spool = fd;
+  return NoError;
+}
+
+// Appends one byte to the spool; the error when the host refuses it.
+ErrorCode Spool(std::uint8_t byte) {
+  if (ThePort.spoolPath.empty()) return NoError;  // no spool: the bytes are dropped
+  if (const ErrorCode e = OpenSpool(); e != NoError) return e;
   for (;;) {
     const ssize_t n = ::write(ThePort.spool, &byte, 1);
-    if (n == 1) return true;
+    if (n == 1) return NoError;
     if (n < 0 && errno == EINTR) continue;
-    return false;
+    // A spool that is a pipe nobody reads any more is a printer gone off line.
+    return n < 0 && errno == EPIPE ? ErrorCode::DeviceFault : ErrorCode::DeviceIOError;
   }
 }
 
@@ -74,7 +83,7 @@ ErrorCode FaultError() {
 void Send(std::uint8_t byte, OperationSite site) {
   for (;;) {
     ErrorCode e = FaultError();
-    if (e == NoError && !Spool(byte)) e = ErrorCode::DeviceIOError;
+    if (e == NoError) e = Spool(byte);
     if (e == NoError) return;
     RaiseError(e, site);
   }
@@ -85,13 +94,7 @@ void Send(std::uint8_t byte, OperationSite site) {
 void PrinterOpenRaw(OperationSite site) {
   GuardedOperation(site);
   // The spool is opened now, so that a spool the host cannot write fails at the opening.
-  for (;;) {
-    if (ThePort.spoolPath.empty() || ThePort.spool >= 0) break;
-    ThePort.spool =
-        ::open(ThePort.spoolPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (ThePort.spool >= 0) break;
-    RaiseError(ErrorCode::DeviceIOError, site);
-  }
+  for (ErrorCode e = OpenSpool(); e != NoError; e = OpenSpool()) RaiseError(e, site);
   ThePort.rawOpen = true;
 }
 
@@ -108,7 +111,7 @@ void PrinterRawPrint(std::string_view bytes, bool lineEnd, OperationSite site) {
 
 int PrinterSendByte(std::uint8_t byte) {
   if (const int status = FaultStatus(); status != 0) return status;
-  return Spool(byte) ? 0 : printer_status::IOError;
+  return Spool(byte) == NoError ? 0 : printer_status::IOError;
 }
 
 void PrinterPrint(std::string_view text, bool lineEnd, OperationSite site) {

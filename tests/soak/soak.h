@@ -80,7 +80,7 @@ class SoakHost : public HeadlessHost {
     if (++sinceWait_ > MaxCheckPoints) throw Stuck{};
     HeadlessHost::Pump();
   }
-  void WaitEvent(int timeoutMs) override {
+  void WaitEvent() override {
     result_.longestStretch = std::max(result_.longestStretch, sinceWait_);
     sinceWait_ = 0;
     if (Console().mode == ScreenMode::Graphics) ++result_.plots;
@@ -89,7 +89,7 @@ class SoakHost : public HeadlessHost {
     if (keysLeft_ == 0) throw ProgramEnd{EndStatus()};
     --keysLeft_;
     ++result_.keys;
-    HeadlessHost::WaitEvent(timeoutMs);
+    HeadlessHost::WaitEvent();
   }
   struct Stuck {};
   bool trace = false;  // prints the screen at every key wait (ORBI_SOAK_TRACE=run)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the terminal host for real inside tmux: the title screen, keys, the main menu, the
 # Scroll Lock toggle and its status line, the too-small message and a resize, a plot shown
-# in braille, then Ctrl-C, SIGTERM, Escape, the fatal-error screen and a crash, each time
-# checking that the terminal got its modes, its normal screen and its cursor back, and the
-# exit status.
+# in braille, then Ctrl-C, SIGTERM, Escape, the fatal-error screen, a crash and every other
+# signal that ends a run, each time checking that the terminal got its modes, its normal
+# screen and its cursor back, and the exit status; SIGPIPE, which changes nothing. While
+# the program waits for a key (at the menu, after a bell, at the plot) it must not wake at
+# all: its context switches are counted over two seconds, a window in which the old pace of
+# ten wake-ups a second would show twenty.
 # Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
@@ -52,11 +55,33 @@ wait_file() {
 pane() { tm display-message -p -t run "$1"; }
 
 # Starts orbiplot in a new session of the given size; its pid, exit status and the
-# terminal modes before and after land in $work.
+# terminal modes before and after (stty -g, and stty -a in all-before, all-after) land in
+# $work.
 start() {
-  rm -f "$work/pid" "$work/status" "$work/modes-before" "$work/modes-after"
+  rm -f "$work/pid" "$work/status" "$work/modes-before" "$work/modes-after" \
+    "$work/all-before" "$work/all-after"
   tm new-session -d -s run -x "$1" -y "$2" \
-    "cd '$work'; stty -g > modes-before; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn ${3:-}'; echo \$? > status; stty -g > modes-after; sleep 60"
+    "cd '$work'; stty -g > modes-before; stty -a > all-before; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn ${3:-}'; echo \$? > status; stty -g > modes-after; stty -a > all-after; sleep 60"
+}
+
+# The context switches of all the program's threads over two seconds: 0 for a program
+# that sleeps until something happens.
+wakeups() {
+  local pid before after
+  pid=$(cat "$work/pid")
+  count() {
+    cat /proc/"$pid"/task/*/status 2> /dev/null |
+      awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
+  }
+  before=$(count)
+  sleep 2
+  after=$(count)
+  echo $((after - before))
+}
+idle() {
+  local n
+  n=$(wakeups)
+  [ "$n" = 0 ] || fail "$n wake-ups in two seconds $1"
 }
 
 # Checks the exit status (unless "any") and that the terminal is as it was.
@@ -84,6 +109,11 @@ if wait_for "Which drive has the data to be graphed"; then
   tm send-keys -t run e Enter
   wait_for "ORBIPLOT MENU"
   wait_for "1-Plot          3-Load                          7-Kyoff"
+  idle "at the main menu"
+  # A refused key rings the bell.
+  tm send-keys -t run F8
+  sleep 0.5
+  idle "after a bell"
   tm send-keys -t run F12
   wait_for "Scroll Lock ON"
   tm send-keys -t run C-s
@@ -127,6 +157,7 @@ if wait_for "Which drive has the data to be graphed"; then
     tm send-keys -t run "$key"
   done
   wait_for "X-axis:  1  to  26"
+  idle "at the plot"
   # The frame's horizontal edges are runs of braille dots.
   tm capture-pane -p -t run | grep -q "⠉⠉⠉⠉⠉⠉⠉⠉" || fail "no braille frame"
   tm capture-pane -p -t run | grep -qF "Scroll Lock" && fail "a status line on a 25-row terminal"
@@ -151,6 +182,31 @@ start 80 25
 if wait_for "Which drive has the data to be graphed"; then
   kill -SEGV "$(cat "$work/pid")"
   check_restored any
+fi
+tm kill-session -t run 2> /dev/null
+
+# 6. Every other signal that ends a run: the terminal exactly as it was (stty -a), exit
+# status 128 + the signal; SIGSYS and SIGTRAP are crashes, which end the process by the
+# signal itself, as SEGV does.
+for sig in QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMIN+1 RTMAX-1 RTMAX \
+  SYS TRAP; do
+  start 80 25
+  if wait_for "Which drive has the data to be graphed"; then
+    kill -s "$sig" "$(cat "$work/pid")"
+    check_restored $((128 + $(kill -l "$sig")))
+    cmp -s "$work/all-before" "$work/all-after" || fail "SIG$sig: stty -a differs"
+  fi
+  tm kill-session -t run 2> /dev/null
+done
+
+# 7. SIGPIPE changes nothing: the program goes on and ends as usual.
+start 80 25
+if wait_for "Which drive has the data to be graphed"; then
+  kill -s PIPE "$(cat "$work/pid")"
+  tm send-keys -t run a Enter
+  wait_for "Indicate printer:"
+  tm send-keys -t run C-c
+  check_restored 0
 fi
 tm kill-session -t run 2> /dev/null
 

@@ -257,6 +257,83 @@ TEST(ConvertPrintoutProgram, PdfPagesAreThePngPages) {
   }
 }
 
+// Without --printer-type the spool's own spacing commands name the printer: the IBM and the
+// Epson prints of the program give the pages they give when the type is told, with no
+// warning; a spool that tells nothing, or tells both, is printed as Epson with a warning.
+TEST(ConvertPrintoutProgram, ThePrinterTypeComesFromTheSpool) {
+  Memory screen{};
+  for (int x = 0; x < 640; ++x) Light(screen, x, (x * 3) % 200);
+  TempFolder temp;
+  const Bytes ibm = PrintedByTheProgram(screen, 'I');
+  const Bytes epson = PrintedByTheProgram(screen, 'E');
+  WriteBytes(temp / "ibm.prn", ibm);
+  WriteBytes(temp / "epson.prn", epson);
+  WriteBytes(temp / "both.prn", Concat({epson, ibm}));
+  WriteBytes(temp / "none.prn", Concat({{'x', 13, 10}, BitImage({0x80})}));
+  const auto pages = [&](const std::string& spool, const std::string& type) {
+    std::vector<std::string> args = {Orbiplot().string(), "printout", spool, "page.png"};
+    if (!type.empty()) args.push_back("--printer-type=" + type);
+    const RunResult run = RunOrbiplot(args, temp.path());
+    EXPECT_EQ(run.status, 0) << spool << " " << type << ": " << run.err;
+    std::vector<Bytes> files;
+    for (int n = 1; fs::exists(temp / ("page-" + std::to_string(n) + ".png")); ++n) {
+      const fs::path page = temp / ("page-" + std::to_string(n) + ".png");
+      files.push_back(ReadBytes(page));
+      fs::remove(page);
+    }
+    return std::pair{files, run.err};
+  };
+  struct Case {
+    const char* spool;
+    const char* same;  // the type it must be printed as
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"ibm.prn", "I", ""},
+      {"epson.prn", "E", ""},
+      {"both.prn", "E", "both IBM and Epson spacing found"},
+      {"none.prn", "E", "no line-spacing command found"},
+  };
+  for (const Case& c : cases) {
+    const auto [told, toldErr] = pages(c.spool, c.same);
+    const auto [found, foundErr] = pages(c.spool, "");
+    ASSERT_FALSE(told.empty()) << c.spool;
+    EXPECT_TRUE(found == told) << c.spool << " is not printed as " << c.same;
+    EXPECT_EQ(toldErr, "") << c.spool << ": a told type is taken as it is";
+    const std::string warning = *c.warning ? "orbiplot: " + std::string(c.spool) + ": " +
+                                                 c.warning + "; printing as Epson\n"
+                                           : "";
+    EXPECT_EQ(foundErr, warning) << c.spool;
+  }
+  // Told wrongly, the IBM print is another set of pages: the type matters.
+  EXPECT_FALSE(pages("ibm.prn", "E").first == pages("ibm.prn", "I").first);
+}
+
+// Only the commands count: spacing bytes inside a bit image or as another command's number
+// are no spacing command, and one cut off before its number tells nothing.
+TEST(ConvertPrintoutCommands, SpacingKindFromTheCommandsOnly) {
+  struct Case {
+    Bytes spool;
+    SpacingFound found;
+  };
+  const Case cases[] = {
+      {{}, SpacingFound::None},
+      {{Esc, 'A', 8, Esc, '2'}, SpacingFound::Ibm},
+      {{Esc, 'A', 8, 13, 10}, SpacingFound::Epson},
+      {{Esc, 'A', 8}, SpacingFound::Epson},
+      {{Esc, 'A', 8, Esc, '2', Esc, 'A', 12}, SpacingFound::Both},
+      {{Esc, 'A'}, SpacingFound::None},
+      {{Esc, 'A', Esc, '2'}, SpacingFound::Epson},  // ESC is the number; "2" is text
+      {BitImage({Esc, 'A', 8, Esc, '2'}), SpacingFound::None},
+      {Concat({BitImage({Esc, 'A', 8}), {Esc, 'A', 8, Esc, '2'}}), SpacingFound::Ibm},
+      {{Esc, '3', Esc, 'A', 8}, SpacingFound::None},
+      {{Esc, 'K', 200}, SpacingFound::None},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindSpacingKind(c.spool), c.found) << ::testing::PrintToString(c.spool);
+  }
+}
+
 // ---- The commands one at a time ----
 
 // Where the top pin of a single dot lands, for spools that end in a one-column image of

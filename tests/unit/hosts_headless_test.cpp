@@ -107,10 +107,10 @@ TEST_F(HeadlessHostTest, AProgramThatEndsItselfWritesFinalWithEnded) {
 
 TEST_F(HeadlessHostTest, AheadPutsAllItsKeysInTheQueueAtOnce) {
   Start("{ahead ab<Esc>}c");
-  host_->WaitEvent(100);
+  host_->WaitEvent();
   EXPECT_EQ(KeysWaiting(), 3u);
   // With keys waiting, a wait delivers nothing more.
-  host_->WaitEvent(100);
+  host_->WaitEvent();
   EXPECT_EQ(KeysWaiting(), 3u);
   EXPECT_EQ(WaitKey(), "a");
   EXPECT_EQ(WaitKey(), "b");
@@ -145,7 +145,7 @@ TEST_F(HeadlessHostTest, ScrollLockChangesFromItsPlaceInTheScript) {
 
 TEST_F(HeadlessHostTest, BusyItemsActAfterTheirCountOfCheckPoints) {
   Start("{busy 2 q{scrolllock on}}x");
-  host_->WaitEvent(100);
+  host_->WaitEvent();
   EXPECT_EQ(WaitKey(), "x");  // the poll inside this wait was a check point too
   host_->Pump();
   EXPECT_EQ(KeysWaiting(), 0u);
@@ -158,7 +158,7 @@ TEST_F(HeadlessHostTest, BusyItemsActAfterTheirCountOfCheckPoints) {
 
 TEST_F(HeadlessHostTest, BusyWithCountZeroActsAtTheNextCheckPoint) {
   Start("{busy 0 <Esc>}x");
-  host_->WaitEvent(100);
+  host_->WaitEvent();
   EXPECT_EQ(KeysWaiting(), 1u);  // x
   host_->Pump();
   EXPECT_EQ(KeysWaiting(), 2u);  // x, then Escape
@@ -166,14 +166,14 @@ TEST_F(HeadlessHostTest, BusyWithCountZeroActsAtTheNextCheckPoint) {
 
 TEST_F(HeadlessHostTest, ADumpInsideBusyWaitsForTheNextKeyWait) {
   Start("{busy 0 {dump late}}x");
-  host_->WaitEvent(100);
+  host_->WaitEvent();
   PrintText("working");
   host_->Pump();
   EXPECT_FALSE(fs::exists(folder_ / "out" / "late.txt"));
   EXPECT_EQ(PollKey(), "x");
   SetCursor(1, 1);
   PrintText("waiting");
-  EXPECT_THROW(host_->WaitEvent(100), ProgramEnd);
+  EXPECT_THROW(host_->WaitEvent(), ProgramEnd);
   EXPECT_EQ(Dump("late.txt").substr(0, 7), "waiting");
   EXPECT_TRUE(fs::exists(folder_ / "out" / "final.txt"));
 }

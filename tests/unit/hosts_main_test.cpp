@@ -40,12 +40,15 @@ class MainTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(work_); }
 
-  // Runs orbiplot in the work folder with the arguments (a shell text) and the input.
-  Outcome Run(const std::string& args, const std::string& input = "") {
+  // Runs orbiplot in the work folder with the arguments (a shell text) and the input;
+  // `environment` (a shell text for env) changes its environment.
+  Outcome Run(const std::string& args, const std::string& input = "",
+              const std::string& environment = "") {
     { std::ofstream(work_ / "stdin") << input; }
-    const std::string command = "cd '" + work_.string() + "' && XDG_DATA_HOME='" +
-                                (work_ / "data").string() + "' '" + ORBI_BINARY_DIR +
-                                "/orbiplot' " + args + " < stdin > stdout 2> stderr";
+    const std::string command = "cd '" + work_.string() + "' && env " + environment +
+                                " XDG_DATA_HOME='" + (work_ / "data").string() + "' '" +
+                                ORBI_BINARY_DIR + "/orbiplot' " + args +
+                                " < stdin > stdout 2> stderr";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -129,6 +132,30 @@ TEST_F(MainTest, WithoutAProgramFolderTheCharacterSetBesideTheExecutableIsUsed) 
             std::string::npos);
   // The printer's default spool lies in the data folder.
   EXPECT_TRUE(fs::is_directory(work_ / "data" / "orbiplot"));
+}
+
+// The window host without a display to show it on: none named, or one named that nobody
+// serves (an X display, a Wayland display, with and without the runtime folder Wayland
+// looks in). Whatever the libraries tried on the way, standard error holds only the
+// program's own one line, and the status is 2.
+TEST_F(MainTest, WithoutAReachableDisplayTheWindowSaysOneLine) {
+  fs::create_directories(work_ / "run");
+  // The libraries of a desktop keep buffers of their own to the end.
+  const std::string base =
+      "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "
+      "LSAN_OPTIONS=print_suppressions=0:suppressions=" ORBI_SOURCE_DIR "/tests/window/lsan.supp ";
+  const std::string runtime = "XDG_RUNTIME_DIR='" + (work_ / "run").string() + "' ";
+  const std::string nobody = "DISPLAY=:3999 ";
+  const std::string wayland = "WAYLAND_DISPLAY=orbi-nobody ";
+  for (const std::string& environment :
+       {base, base + nobody, base + nobody + runtime, base + wayland, base + wayland + runtime,
+        base + nobody + wayland}) {
+    const Outcome outcome = Run("--host window --drive A=drive", "", environment);
+    EXPECT_EQ(outcome.status, 2) << environment << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.rfind("orbiplot: cannot open a window: ", 0), 0u)
+        << environment << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << environment << ": " << outcome.err;
+  }
 }
 
 TEST_F(MainTest, TheTerminalHostNeedsATerminal) {

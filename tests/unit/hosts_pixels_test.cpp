@@ -402,13 +402,45 @@ TEST(TerminalAnswersTest, SplittingNeverChangesWhatIsRead) {
   }
 }
 
-TEST(TerminalAnswersTest, QueriesAskForTheAttributesLast) {
+TEST(TerminalAnswersTest, QueriesAskForTheCursorPositionLast) {
   const std::string all = TerminalQueries(true);
   EXPECT_EQ(all.rfind("\x1b_Gi=31,", 0), 0u) << all;
   EXPECT_NE(all.find("a=q"), std::string::npos);
   EXPECT_NE(all.find("\x1b[16t"), std::string::npos);
-  EXPECT_EQ(all.substr(all.size() - 3), "\x1b[c");
-  EXPECT_EQ(TerminalQueries(false), "\x1b[16t\x1b[c");
+  EXPECT_EQ(all.substr(all.size() - 7), "\x1b[c\x1b[6n");
+  EXPECT_EQ(TerminalQueries(false), "\x1b[16t\x1b[c\x1b[6n");
+}
+
+// The cursor position's answer, the last to come, is an answer wherever the cursor is;
+// the same final letter after other numbers, or with a private mark, is a key.
+TEST(TerminalAnswersTest, TheCursorPositionEndsTheAnswers) {
+  struct Case {
+    const char* bytes;
+    bool position;
+    const char* other;
+  };
+  const Case cases[] = {
+      {"\x1b[1;1R", true, ""},
+      {"\x1b[25;80R", true, ""},
+      {"\x1b[?62;22c\x1b[12;3R", true, ""},
+      {"\x1b[?62;22c", false, ""},
+      {"a\x1b[3R", false, "a\x1b[3R"},  // one number: not a position
+      {"\x1b[?1;2R", false, "\x1b[?1;2R"},
+      {"\x1b[1;2;3R", false, "\x1b[1;2;3R"},
+  };
+  for (const Case& c : cases) {
+    AnswerReader reader;
+    reader.Feed(c.bytes);
+    EXPECT_EQ(reader.Answers().position, c.position) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(reader.TakeOther(), c.other) << testing::PrintToString(c.bytes);
+  }
+  // An unfinished sequence stays for the bytes to come; only what was decided is typed.
+  AnswerReader reader;
+  reader.Feed("x\x1b[25;");
+  EXPECT_EQ(reader.TakeTyped(), "x");
+  reader.Feed("1R");
+  EXPECT_TRUE(reader.Answers().position);
+  EXPECT_EQ(reader.TakeOther(), "");
 }
 
 TEST(TerminalAnswersTest, TheProtocolChosen) {
@@ -495,13 +527,17 @@ TEST(TerminalImagesTest, KittyImagesArePngFilesInPieces) {
 
 // ---- The real program in a pseudo-terminal ----
 
-// What the pretend terminal answers.
+// What the pretend terminal answers, in the order it was asked.
 struct Terminal {
-  const char* attributes = "\x1b[?62;22c";  // nullptr: no answers at all
+  const char* attributes = "\x1b[?62;22c";  // nullptr: not answered
   bool kitty = false;
   int pixelWidth = 800;  // of the 80 x 26 cells; 0: not told
   int pixelHeight = 520;
+  bool position = true;  // the cursor position is answered
 };
+
+// A terminal that answers nothing at all.
+constexpr Terminal kSilent{nullptr, false, 0, 0, false};
 
 class PseudoTerminalTest : public testing::Test {
  protected:
@@ -544,17 +580,29 @@ class PseudoTerminalTest : public testing::Test {
                static_cast<std::streamsize>(file.size()));
   }
 
-  // The screen the terminal must show, from the headless host.
-  void Headless() {
-    { std::ofstream(work_ / "load.keys") << "a<Enter>e<Enter><F3><Enter>{dump plot}"; }
+  // The screen the terminal must show, from the headless host: after the keys, the
+  // picture `plot_`.
+  void Headless(const std::string& keys = "a<Enter>e<Enter><F3><Enter>") {
+    { std::ofstream(work_ / "plot.keys") << keys << "{dump plot}"; }
     const std::string command = "cd '" + work_.string() + "' && '" + ORBI_BINARY_DIR +
-                                "/orbiplot' --host headless --keys load.keys --drive A=drive "
+                                "/orbiplot' --host headless --keys plot.keys --drive A=drive "
                                 "--program-dir program --printer h.prn --dump-dir out";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::optional<Picture> plot = ReadPngFile(work_ / "out" / "plot.png");
     ASSERT_TRUE(plot);
     plot_ = *plot;
     ASSERT_EQ(plot_.width, 640);
+  }
+
+  // A listing of 1000 records whose AMOUNT column is plotted on the widest plot area with
+  // frame and axes, the view form declined; the headless dump of that plot in `plot_`.
+  void ThousandPoints() {
+    const std::string make = std::string("'") + ORBI_BINARY_DIR +
+                             "/orbi_mklisting' --records 1000 '" +
+                             (work_ / "drive" / "SALES.LST").string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::ofstream(work_ / "drive" / "SALES.ORB", std::ios::binary) << "3 ,22,2 ,78,N,Y,Y\r\n\x1a";
+    Headless("a<Enter>n<Enter><F1><Enter>am<Enter><Up>n<F10>");
   }
 
   void Start(const Terminal& terminal, const std::string& pixels) {
@@ -608,14 +656,14 @@ class PseudoTerminalTest : public testing::Test {
       const std::size_t at = output_.find(query, answered_);
       return at != std::string::npos;
     };
-    if (!terminal_.attributes) return;
-    const std::size_t attributesAt = output_.find("\x1b[c", answered_);
-    if (attributesAt == std::string::npos) return;
+    const std::size_t lastAt = output_.find("\x1b[6n", answered_);
+    if (lastAt == std::string::npos) return;
     std::string reply;
     if (terminal_.kitty && asked("\x1b_Gi=31,")) reply += "\x1b_Gi=31;OK\x1b\\";
-    reply += terminal_.attributes;
-    Send(reply);
-    answered_ = attributesAt + 3;
+    if (terminal_.attributes) reply += terminal_.attributes;
+    if (terminal_.position) reply += "\x1b[1;1R";
+    if (!reply.empty()) Send(reply);
+    answered_ = lastAt + 4;
   }
 
   void Send(const std::string& keys) {
@@ -643,6 +691,13 @@ class PseudoTerminalTest : public testing::Test {
   void End() {
     mark_ = output_.size();
     Send("\x03");
+    const int status = Ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  // Waits (up to a minute) for the program to end, keeping what it writes meanwhile; its
+  // wait status, or -1 when it did not end.
+  int Ended() {
     int status = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (child_ > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -654,8 +709,8 @@ class PseudoTerminalTest : public testing::Test {
       }
       if (waitpid(child_, &status, WNOHANG) == child_) child_ = -1;
     }
-    ASSERT_EQ(child_, -1) << "the program did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(child_, -1) << "the program did not end";
+    return status;
   }
 
   fs::path work_;
@@ -682,6 +737,63 @@ bool SixelShows(const std::string& output, std::size_t from, const Picture& expe
   return sixel.ok && sixel.drawnBelow == 0 && sixel.picture == expected;
 }
 
+// The title comes once the terminal has answered its last question, the cursor position,
+// also when that is all it answers, and without any answer at all; answers that come after
+// the wait are no keys (the device attributes begin with ESC, which would end the run at
+// the drive question), while keys typed meanwhile are whole keys: F1 is refused with a
+// bell, Escape alone ends the run.
+TEST_F(PseudoTerminalTest, TheStartWaitsForTheLastAnswerAndLateAnswersAreNoKeys) {
+  struct Case {
+    const char* name;
+    Terminal terminal;
+    const char* late;  // sent once the title shows, as from a slow line
+  };
+  const Case cases[] = {
+      {"every answer", Terminal{}, ""},
+      {"the position only", Terminal{nullptr, false, 0, 0, true}, ""},
+      {"no answer", kSilent, ""},
+      {"late answers", kSilent, "\x1b[?62;4;22c\x1b[6;20;10t\x1b[1;1R"},
+      {"a late half", kSilent, "\x1b[?62;22c"},
+  };
+  for (const Case& c : cases) {
+    output_.clear();
+    answered_ = mark_ = 0;
+    Start(c.terminal, "");
+    ASSERT_TRUE(ReadUntil([&] { return Shows("graphed"); })) << c.name;
+    if (*c.late) Send(c.late);
+    TypeAfter("graphed", "\x1bOP");  // F1: refused
+    EXPECT_TRUE(ReadUntil([&] { return Shows("\a"); })) << c.name << ": no bell for F1";
+    TypeAfter("", "a\r");
+    EXPECT_TRUE(ReadUntil([&] { return Shows("Indicate printer:"); })) << c.name;
+    mark_ = output_.size();
+    Send("\x1b");
+    const int status = Ended();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+    close(master_);
+    master_ = -1;
+  }
+}
+
+// The terminal goes away (its window closed) while the program waits for a key: the run
+// ends as on SIGHUP, with status 129, and nothing hangs on the line that has gone.
+TEST_F(PseudoTerminalTest, ALostTerminalEndsTheRunAsAHangUp) {
+  Start(Terminal{}, "");
+  ASSERT_TRUE(ReadUntil([&] { return Shows("graphed"); }));
+  close(master_);
+  master_ = -1;
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      child_ = -1;  // reaped
+      break;
+    }
+    usleep(10000);
+  }
+  ASSERT_EQ(child_, -1) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
+}
+
 TEST_F(PseudoTerminalTest, ASixelTerminalShowsTheExactPictureOverItsCells) {
   Start(Terminal{"\x1b[?62;4;22c", false, 800, 520}, "");
   LoadThePlot();
@@ -703,7 +815,7 @@ TEST_F(PseudoTerminalTest, ASixelTerminalShowsTheExactPictureOverItsCells) {
 
 TEST_F(PseudoTerminalTest, AForcedSixelImageOfASilentTerminalIsThePcsOwnSize) {
   // No answers and no pixel size: after waiting for the answers, the PC's 640 x 200.
-  Start(Terminal{nullptr, false, 0, 0}, "sixel");
+  Start(kSilent, "sixel");
   LoadThePlot();
   std::string last = "no image";
   EXPECT_TRUE(ReadUntil([&] { return SixelShows(output_, mark_, plot_, last); })) << last;
@@ -727,6 +839,42 @@ TEST_F(PseudoTerminalTest, AKittyTerminalGetsAPngImage) {
   End();
   // The image is taken away as the terminal is given back.
   EXPECT_NE(output_.find("\x1b_Ga=d,d=I,q=2,i=", mark_), std::string::npos);
+}
+
+// A plot of 1000 points as a kitty image is at most 10 KB on the wire (all its pieces,
+// escape sequences and all), whatever the size of the cells it covers, and shows exactly
+// the headless dump.
+TEST_F(PseudoTerminalTest, AThousandPointKittyPlotIsSmallOnTheWire) {
+  ThousandPoints();
+  for (const auto& [cellWidth, cellHeight] : {std::pair{10, 20}, std::pair{20, 40}}) {
+    output_.clear();
+    answered_ = mark_ = 0;
+    Start(Terminal{"\x1b[?62;22c", true, 80 * cellWidth, 26 * cellHeight}, "");
+    TypeAfter("graphed", "a\r");
+    TypeAfter("printer", "n\r");
+    TypeAfter("MENU", "\x1bOP");
+    TypeAfter("SALES", "\r");
+    TypeAfter("AMOUNT", "am\r");
+    TypeAfter("PLOT CONFIGURATION", "\x1bOAn\x1b[21~");
+    const Picture expected = Enlarged(plot_, 80 * cellWidth, 25 * cellHeight);
+    std::string last = "no image";
+    std::size_t start = 0;
+    std::size_t end = 0;
+    const bool shown = ReadUntil([&] {
+      start = output_.rfind("\x1b_Ga=T");
+      if (start == std::string::npos || start < mark_) return false;
+      const Kitty kitty = DecodeKitty(output_, start);
+      last = kitty.ok ? Describe(kitty.picture, expected) : kitty.error;
+      end = output_.find("m=0;", start);
+      end = end == std::string::npos ? end : output_.find("\x1b\\", end) + 2;
+      return kitty.ok && kitty.picture == expected;
+    });
+    EXPECT_TRUE(shown) << cellWidth << " x " << cellHeight << ": " << last;
+    EXPECT_LE(end - start, 10240u) << cellWidth << " x " << cellHeight;
+    End();
+    close(master_);
+    master_ = -1;
+  }
 }
 
 TEST_F(PseudoTerminalTest, InsideGnuScreenThereIsNoKittyQuery) {

@@ -49,6 +49,7 @@ Decoded Decode(const std::vector<std::uint8_t>& file) {
     s->at += length;
   });
   png_read_info(png, info);
+  png_set_expand_gray_1_2_4_to_8(png);  // a pixel a byte, one bit's lit as 255
   out.width = png_get_image_width(png, info);
   out.height = png_get_image_height(png, info);
   out.bitDepth = png_get_bit_depth(png, info);
@@ -137,6 +138,42 @@ TEST(PngWriterTest, TwoLevelPicturesFromBits) {
     EXPECT_EQ(back.pixels, pixels) << width;
   }
   EXPECT_THROW(EncodeTwoLevelPng(std::vector<std::uint8_t>(2), 9, 2), std::invalid_argument);
+}
+
+// The terminal's compact pictures: one bit a pixel, rows as differences from the row above.
+// Every lit value comes back as 255, at every width (rows ending inside a byte), and a
+// picture whose rows are repeated, as an enlarged one is, costs little more than the rows
+// it repeats.
+TEST(PngWriterTest, CompactPicturesComeBackWholeAndRepeatedRowsCostLittle) {
+  for (int width : {1, 13, 64, 640, 961}) {
+    const int height = 11;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
+    std::vector<std::uint8_t> lit(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const std::uint8_t values[] = {0, 255, 1, 0, 0, 128, 255, 0, 0, 7, 0};
+      pixels[i] = values[(i * 5 + i / static_cast<std::size_t>(width)) % 11];
+      lit[i] = pixels[i] != 0 ? 255 : 0;
+    }
+    const Decoded back = Decode(EncodeCompactPng(pixels, width, height));
+    EXPECT_EQ(back.width, static_cast<png_uint_32>(width));
+    EXPECT_EQ(back.height, static_cast<png_uint_32>(height));
+    EXPECT_EQ(back.colourType, PNG_COLOR_TYPE_GRAY);
+    EXPECT_EQ(back.pixels, lit) << width;
+  }
+  EXPECT_THROW(EncodeCompactPng(std::vector<std::uint8_t>(2), 3, 1), std::invalid_argument);
+
+  std::vector<std::uint8_t> picture(640u * 200u, 0);
+  for (int x = 0; x < 640; ++x) picture[static_cast<std::size_t>((x * 37) % 200) * 640 + x] = 255;
+  std::vector<std::uint8_t> tall;
+  for (int y = 0; y < 200; ++y) {
+    for (int copy = 0; copy < 3; ++copy) {
+      tall.insert(tall.end(), picture.begin() + y * 640, picture.begin() + (y + 1) * 640);
+    }
+  }
+  const std::size_t once = EncodeCompactPng(picture, 640, 200).size();
+  const std::vector<std::uint8_t> thrice = EncodeCompactPng(tall, 640, 600);
+  EXPECT_EQ(Decode(thrice).pixels, tall);
+  EXPECT_LT(thrice.size(), 2 * once) << once;
 }
 
 class DumpTest : public testing::Test {

@@ -365,9 +365,9 @@ TEST_F(KeyboardTest, ACommaGivesRedoFromStartAndThePromptAgainBelow) {
 TEST_F(KeyboardTest, ReadLineShowsTheCursorWhileEditing) {
   struct WatchingHost : TestHost {
     std::vector<bool> visible;
-    void WaitEvent(int timeoutMs) override {
+    void WaitEvent() override {
       visible.push_back(CursorVisible());
-      TestHost::WaitEvent(timeoutMs);
+      TestHost::WaitEvent();
     }
   } host;
   SetHost(&host);

@@ -1,6 +1,10 @@
 // The printer port: the spool file's bytes, line breaking on the ordinary output, the raw
 // channel, the status bits of a single byte, and faults switched on from outside.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -161,6 +165,36 @@ TEST_F(PrinterTest, SpoolIsAppendedAndOptional) {
   EXPECT_EQ(Raised(Site, [] { PrinterOpenRaw(Site); }), ErrorCode::DeviceIOError);
   EXPECT_EQ(Raised(Site, [] { PrinterPrint("x", false, Site); }), ErrorCode::DeviceIOError);
   EXPECT_EQ(PrinterSendByte('x'), 0x08);
+}
+
+// A spool that is a pipe nobody reads, or whose reader has gone (the program ignores
+// SIGPIPE, as here), is a printer fault: the device fault on both outputs, the I/O error
+// bit for a single byte; once somebody reads again, the bytes go out again.
+TEST_F(PrinterTest, ABrokenPipeIsAPrinterFault) {
+  const auto oldPipe = signal(SIGPIPE, SIG_IGN);
+  const std::string fifo = (folder.Path() / "printer.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  SetPrinterSpool(fifo);
+  // Nobody reads it yet: the opening finds the fault at once, without waiting for a reader.
+  EXPECT_EQ(Raised(Site, [] { PrinterOpenRaw(Site); }), ErrorCode::DeviceFault);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  SetPrinterSpool(fifo);
+  PrinterOpenRaw(Site);
+  PrinterRawPrint("ok", false, Site);
+  close(reader);
+  EXPECT_EQ(Raised(Site, [] { PrinterRawPrint("raw", false, Site); }), ErrorCode::DeviceFault);
+  EXPECT_EQ(Raised(Site, [] { PrinterPrint("text", true, Site); }), ErrorCode::DeviceFault);
+  EXPECT_EQ(PrinterSendByte('x'), 0x08);
+  reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(PrinterSendByte('y'), 0);
+  // What went out before the reader left is still in the pipe; what met the fault is not.
+  char bytes[16];
+  const ssize_t count = read(reader, bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(count, 0))), "oky");
+  close(reader);
+  signal(SIGPIPE, oldPipe);
 }
 
 TEST_F(PrinterTest, ResetRestoresTheWidthAndClearsFaults) {

@@ -147,7 +147,7 @@ class JourneyHost : public Host {
     out_.longestStretch = std::max(out_.longestStretch, sinceWait_);
   }
 
-  void WaitEvent(int) override {
+  void WaitEvent() override {
     sinceWait_ = 0;
     out_.waits.push_back(TakeScreen());
     const bool injectedNow = failAt != 0 && GuardedOperationCount() >= failAt;

@@ -92,7 +92,7 @@ class TestHost : public Host {
   }
   // Keeps the screen as it stands, then runs the next step. Once the steps are used up the
   // run ends, as a key script's end does.
-  void WaitEvent(int) override {
+  void WaitEvent() override {
     waits.push_back(TakeSnapshot());
     if (next_ >= steps_.size()) throw ProgramEnd{EndStatus()};
     Step step = steps_[next_++];

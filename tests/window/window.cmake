@@ -24,5 +24,5 @@ endif()
 # The terminal's images are decoded back: kitty's are PNG files.
 if(TARGET hosts_pixels_test)
   target_link_libraries(hosts_pixels_test PRIVATE PNG::PNG)
-  add_dependencies(hosts_pixels_test orbiplot)
+  add_dependencies(hosts_pixels_test orbiplot orbi_mklisting)
 endif()

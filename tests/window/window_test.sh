@@ -5,7 +5,10 @@
 # questions, the menu (also after refused keys ring the bell), the chooser, the forms, the
 # plot (also after resizing the window wider and taller), label mode with the real Scroll
 # Lock key (steps of 8 pixels while it is on, also after the keyboard went elsewhere). Then the close button, --integer-scale with its whole multiples and Ctrl-C,
-# SIGTERM, a missing display, and a headless run that never loads SDL.
+# SIGTERM, a missing display, and a headless run that never loads SDL. While the program
+# waits for a key (at the menu, after the bells have sounded, at the plot) it must not wake
+# at all: the context switches of all its threads are counted over two seconds, a window
+# in which the old pace of ten wake-ups a second would show twenty.
 # Usage: window_test.sh ORBIPLOT PIXELS_CHECK EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
@@ -146,6 +149,22 @@ ended() {
   run_pid=""
 }
 
+# The context switches of all the program's threads over two seconds: 0 for a program
+# that sleeps until something happens.
+idle() {
+  local pid before after
+  pid=$(pgrep -P "$run_pid" -f orbiplot)
+  count() {
+    cat /proc/"$pid"/task/*/status 2> /dev/null |
+      awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n + 0 }'
+  }
+  sleep 0.5
+  before=$(count)
+  sleep 2
+  after=$(count)
+  [ "$((after - before))" = 0 ] || fail "$((after - before)) wake-ups in two seconds $1"
+}
+
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 30 "$1"; }
 resize() {
@@ -163,8 +182,8 @@ resize() {
 if start; then
   expect title &&
     type_text a && keys Return && expect printer &&
-    type_text e && keys Return && expect menu &&
-    keys F8 F8 && expect menu &&
+    type_text e && keys Return && expect menu && idle "at the menu" &&
+    keys F8 F8 && expect menu && idle "after the bells" &&
     keys F1 && expect chooser &&
     type_text WEEKLY && keys Return && expect fields &&
     type_text CASH && keys Return && expect form
@@ -174,7 +193,7 @@ if start; then
       *) type_text "$k" ;;
     esac
   done
-  expect filled && keys F10 && expect plot
+  expect filled && keys F10 && expect plot && idle "at the plot"
   # Wider than 4:3, then taller: the picture keeps its shape, black beside or above it.
   resize 1000 500 && expect plot
   resize 500 700 && expect plot
