@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -99,11 +100,13 @@ TEST_F(FilesTest, NamesAreMatchedWithoutRegardToCase) {
   // Of two host names that differ only in case, the one in capitals is the file.
   disk.SetFile(Folder, "sales.lst", "lower\r\n");
   disk.SetFile(Folder, "SALES.LST", "upper\r\n");
+  ForgetFolderListings();
   OpenInput(1, "a:Sales.lst", Site);
   EXPECT_EQ(ReadLine(1, Site), "upper");
   Close(1, Site);
   // A name ending in a point is the name without an extension.
   disk.SetFile(Folder, "Plain", "p\r\n");
+  ForgetFolderListings();
   OpenInput(1, "A:PLAIN.", Site);
   EXPECT_EQ(ReadLine(1, Site), "p");
 }
@@ -111,13 +114,15 @@ TEST_F(FilesTest, NamesAreMatchedWithoutRegardToCase) {
 TEST_F(FilesTest, CreatedFilesGetCapitalsReplacedFilesKeepTheirHostName) {
   OpenOutput(1, "a:new.orb", Site);
   Close(1, Site);
-  EXPECT_TRUE(disk.HasFile(Folder, "NEW.ORB"));
+  PutFileInPlace(1, Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "NEW.ORB"), "\x1A");
   EXPECT_FALSE(disk.HasFile(Folder, "new.orb"));
 
   disk.SetFile(Folder, "pmconfig.orb", "old contents\r\n\x1A");
   OpenOutput(2, "A:PMCONFIG.ORB", Site);
   WriteLine(2, "3 ,22,10,75,N,Y,Y", Site);
   Close(2, Site);
+  PutFileInPlace(2, Site);
   EXPECT_FALSE(disk.HasFile(Folder, "PMCONFIG.ORB"));
   EXPECT_EQ(disk.FileBytes(Folder, "pmconfig.orb"), "3 ,22,10,75,N,Y,Y\r\n\x1A");
 }
@@ -274,21 +279,64 @@ TEST_F(FilesTest, EveryReadOfArbitraryBytesMovesOnUntilTheEnd) {
 
 // ---- Writing ----
 
-TEST_F(FilesTest, WritesGoThroughAtOnceAndCloseAddsTheEndMark) {
-  OpenOutput(1, "A:VIEW.VUE", Site);
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "");
-  WriteLine(1, "1,2,3", Site);
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n");
-  WriteLine(1, "", Site);
-  Close(1, Site);
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
-  Close(1, Site);  // closing a closed channel is no error and adds nothing
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
+// The names the drive holds other than the program's scratch files.
+Strings VisibleNames(MemoryBacking& disk) {
+  Strings names;
+  Strings all;
+  disk.ListFiles(Folder, all);
+  for (const std::string& name : all) {
+    if (!IsScratchName(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  OpenOutput(1, "A:LAST.TXT", Site);
-  WriteLine(1, "x", Site);
-  CloseAll();
-  EXPECT_EQ(disk.FileBytes(Folder, "LAST.TXT"), "x\r\n\x1A");
+TEST_F(FilesTest, AFileWrittenReplacesItsNameOnlyWhenPutInPlace) {
+  disk.SetFile(Folder, "VIEW.VUE", "old\r\n\x1A");
+  OpenOutput(1, "A:VIEW.VUE", Site);
+  WriteLine(1, "1,2,3", Site);
+  WriteLine(1, "", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "old\r\n\x1A");
+  Close(1, Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "old\r\n\x1A");  // still under its scratch name
+  PutFileInPlace(1, Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
+  EXPECT_EQ(VisibleNames(disk), Strings{"VIEW.VUE"});
+  Strings all;
+  disk.ListFiles(Folder, all);
+  EXPECT_EQ(all.size(), 1u) << "no scratch file left";
+  Close(1, Site);  // closing a closed channel is no error and changes nothing
+  EXPECT_EQ(Raised(Site, [] { PutFileInPlace(1, Site); }), ErrorCode::BadFileNumber);
+
+  // A file given up before it was put in place leaves nothing: closed again, opened
+  // again, or closed with every channel.
+  const std::vector<std::function<void()>> givingUp = {
+      [] { Close(1, Site); }, [] { CloseAll(); }, [] { OpenInput(1, "A:VIEW.VUE", Site); }};
+  for (std::size_t i = 0; i < givingUp.size(); ++i) {
+    Close(1, Site);
+    OpenOutput(1, "A:VIEW.VUE", Site);
+    WriteLine(1, "lost", Site);
+    if (i != 1) Close(1, Site);
+    givingUp[i]();
+    Close(1, Site);
+    all.clear();
+    disk.ListFiles(Folder, all);
+    EXPECT_EQ(all, Strings{"VIEW.VUE"}) << "way " << i;
+    EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A") << "way " << i;
+  }
+}
+
+// Scratch files are no DOS names: no listing or lookup sees them.
+TEST_F(FilesTest, ScratchFilesAreInvisible) {
+  OpenOutput(1, "A:SEEN.LST", Site);
+  Close(1, Site);
+  Strings all;
+  disk.ListFiles(Folder, all);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_TRUE(IsScratchName(all[0]));
+  EXPECT_FALSE(IsValidDosName(all[0]));
+  EXPECT_EQ(DirectoryListing('A', "LST", Site), Strings{});
+  EXPECT_FALSE(FileExists("A:SEEN.LST", Site));
 }
 
 TEST_F(FilesTest, ChannelErrors) {
@@ -439,12 +487,11 @@ TEST_F(FilesTest, WriteProtectedDriveRefusesEveryChange) {
             ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { Close(2, Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(disk.FileBytes(Folder, "KEEP.TXT"), "keep\r\n");
-  EXPECT_EQ(disk.FileBytes(Folder, "OPEN.TXT"), "");
-  EXPECT_FALSE(disk.HasFile(Folder, "NEW.TXT"));
+  EXPECT_EQ(VisibleNames(disk), Strings{"KEEP.TXT"});
   // Reading goes on.
   OpenInput(1, "A:KEEP.TXT", Site);
   EXPECT_EQ(ReadLine(1, Site), "keep");
-  EXPECT_EQ(DirectoryListing('A', "TXT", Site).size(), 2u);
+  EXPECT_EQ(DirectoryListing('A', "TXT", Site).size(), 1u);
   // The close that could not add its end mark gave the channel up all the same.
   EXPECT_EQ(Raised(Site, [] { WriteLine(2, "x", Site); }), ErrorCode::BadFileNumber);
 }
@@ -510,17 +557,23 @@ TEST_F(FilesTest, MissingOrUnreadableFolderIsNotReady) {
 }
 
 TEST_F(FilesTest, FullDiskAndOtherFailures) {
-  disk.SetSpaceLimit(10);
+  disk.SetFile(Folder, "BIG.TXT", "old\r\n");
+  disk.SetSpaceLimit(12);
   OpenOutput(1, "A:BIG.TXT", Site);
   WriteLine(1, "12345", Site);
-  EXPECT_EQ(Raised(Site, [] { WriteLine(1, "67890", Site); }), ErrorCode::DiskFull);
-  EXPECT_EQ(disk.FileBytes(Folder, "BIG.TXT"), "12345\r\n");
+  WriteLine(1, "67890", Site);
+  // The file is written whole at its close: that is where the disk is full.
+  EXPECT_EQ(Raised(Site, [] { Close(1, Site); }), ErrorCode::DiskFull);
+  EXPECT_EQ(VisibleNames(disk), Strings{"BIG.TXT"});
+  EXPECT_EQ(disk.FileBytes(Folder, "BIG.TXT"), "old\r\n");
   disk.SetSpaceLimit(UINT64_MAX);
   disk.SetReadOnly(Folder, true);  // the host refuses changes though the drive is not protected
   EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:RO.TXT", Site); }), ErrorCode::DiskWriteProtected);
   disk.SetReadOnly(Folder, false);
+  // A folder under the name can no more be written over than a protected disk.
   disk.AddSubfolder(Folder, "DIR.TXT");
-  EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:DIR.TXT", Site); }), ErrorCode::DeviceIOError);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:DIR.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { SaveImage("A:DIR.TXT", Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { OpenInput(2, "A:DIR.TXT", Site); }), ErrorCode::FileNotFound);
   disk.FailEverything(HostError::Other);
   EXPECT_EQ(Raised(Site, [] { OpenInput(2, "A:BIG.TXT", Site); }), ErrorCode::DeviceIOError);
@@ -588,8 +641,9 @@ TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
 
   OpenOutput(2, "a:cfg.orb", Site);
   WriteLine(2, "1,2", Site);
-  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n");
   Close(2, Site);
+  EXPECT_FALSE(std::filesystem::exists(drive + "/CFG.ORB"));
+  PutFileInPlace(2, Site);
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
   RenameFile("A:CFG.ORB", "A:DONE.ORB", Site);
   EXPECT_TRUE(std::filesystem::exists(drive + "/DONE.ORB"));
@@ -610,9 +664,10 @@ TEST_F(HostFilesTest, FilesWrittenOverHoldOnlyTheNewBytes) {
   }
   test_pc::WriteHostFile(drive + "/CFG.ORB", std::string(300, 'x'));
   OpenOutput(1, "A:CFG.ORB", Site);
-  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "");
   WriteLine(1, "1,2", Site);
   Close(1, Site);
+  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), std::string(300, 'x'));
+  PutFileInPlace(1, Site);
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
 }
 
