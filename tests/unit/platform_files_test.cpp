@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -669,6 +670,68 @@ TEST_F(HostFilesTest, FilesWrittenOverHoldOnlyTheNewBytes) {
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), std::string(300, 'x'));
   PutFileInPlace(1, Site);
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
+}
+
+// DOS names are code page 437, host names UTF-8. Only a to z are capitalised, so É and é
+// make two names; a host name that is not UTF-8, or has a character the code page lacks,
+// is no DOS name.
+TEST_F(HostFilesTest, NamesOutsideAsciiAreCodePage437SpeltInUtf8) {
+  test_pc::WriteHostFile(drive + "/CAF\xC3\x89.LST", "capital\r\n");  // CAFÉ.LST
+  test_pc::WriteHostFile(drive + "/caf\xC3\xA9.lst", "small\r\n");    // café.lst
+  test_pc::WriteHostFile(drive + "/BAD\xFF.LST", "not utf-8\r\n");
+  test_pc::WriteHostFile(drive + "/\xE6\x97\xA5.LST", "no code page 437 character\r\n");
+  EXPECT_EQ(DirectoryListing('A', "LST", Site), (Strings{"CAF\x82    .LST", "CAF\x90    .LST"}));
+  const struct {
+    const char* name;
+    const char* line;
+  } opened[] = {{"A:CAF\x90.LST", "capital"}, {"A:caf\x90.lst", "capital"},
+                {"A:CAF\x82.LST", "small"},   {"a:caf\x82.Lst", "small"}};
+  for (const auto& c : opened) {
+    OpenInput(1, c.name, Site);
+    EXPECT_EQ(ReadLine(1, Site), c.line) << c.name;
+    Close(1, Site);
+  }
+  // A name typed with codes 128-255 is created as its UTF-8 spelling.
+  SaveImage("A:CAF\x82", Site);
+  EXPECT_TRUE(std::filesystem::is_regular_file(drive + "/CAF\xC3\xA9.BAS"));
+  OpenOutput(1, "A:\x9A" "ber.orb", Site);  // Ü (code 154)
+  Close(1, Site);
+  PutFileInPlace(1, Site);
+  EXPECT_TRUE(std::filesystem::is_regular_file(drive + "/\xC3\x9C" "BER.ORB"));
+}
+
+// A run's first listing of a drive it may write removes the scratch files that runs killed
+// long ago left there; fresh ones (another copy may be writing them) and other files stay.
+TEST_F(HostFilesTest, OldScratchFilesOfKilledRunsAreRemoved) {
+  const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+  const std::string old = "/.orbiplot-scratch-1-2-3";
+  const std::string fresh = "/.orbiplot-scratch-1-2-4";
+  const std::string other = "/.hidden";
+  for (bool readOnly : {true, false}) {
+    for (const std::string& name : {old, fresh, other}) {
+      test_pc::WriteHostFile(drive + name, "x");
+      if (name != fresh) std::filesystem::last_write_time(drive + name, dayAgo);
+    }
+    MapDrive('A', drive, readOnly);
+    DirectoryListing('A', "LST", Site);
+    EXPECT_EQ(std::filesystem::exists(drive + old), readOnly) << "read-only " << readOnly;
+    EXPECT_TRUE(std::filesystem::exists(drive + fresh));
+    EXPECT_TRUE(std::filesystem::exists(drive + other));
+  }
+}
+
+// A folder path the host cannot take, one name too long or the whole path too long, is a
+// drive that is not ready.
+TEST_F(HostFilesTest, AFolderPathTooLongIsADriveNotReady) {
+  std::string deep = root;
+  while (deep.size() < 5000) deep += "/" + std::string(100, 'd');
+  for (const std::string& folder : {root + "/" + std::string(300, 'n'), deep}) {
+    MapDrive('B', folder, false);
+    EXPECT_EQ(Raised(Site, [] { DirectoryListing('B', "LST", Site); }), ErrorCode::DiskNotReady);
+    EXPECT_EQ(Raised(Site, [] { OpenInput(1, "B:X.LST", Site); }), ErrorCode::DiskNotReady);
+    EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "B:X.ORB", Site); }), ErrorCode::DiskNotReady);
+    EXPECT_EQ(Raised(Site, [] { SaveImage("B:SCREEN", Site); }), ErrorCode::DiskNotReady);
+  }
 }
 
 TEST_F(HostFilesTest, HostFailuresBecomeErrorCodes) {

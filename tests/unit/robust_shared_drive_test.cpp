@@ -252,8 +252,9 @@ TEST(SharedDrive, TwoCopiesSavingOnOneFolderLeaveOnlyWholeFiles) {
 // The program run in this process on drive A of the host's folders, a key at each key wait.
 // With `stopAt`, the process stops itself at that guarded operation.
 void RunHere(const fs::path& drive, const std::vector<std::string>& keys, long stopAt = 0,
-             FileBacking* backing = nullptr) {
-  TestHost host;
+             FileBacking* backing = nullptr, TestHost* keysHost = nullptr) {
+  TestHost own;
+  TestHost& host = keysHost != nullptr ? *keysHost : own;
   host.Keys(keys);
   ResetPc(&host);
   ResetProgram();
@@ -648,6 +649,68 @@ TEST(SharedDrive, ADatabaseReplacedWhileItIsReadIsReadWholeFromTheOldFiles) {
   RunHere(drive.Path(), {"a", Enter, "n", Enter, F(1), Enter, "a", Enter}, 0, &backing);
   EXPECT_TRUE(backing.Replaced());
   ExpectSeriesOf(111);
+}
+
+// ---- Big folders ----
+
+// The host's folders, counting the listings of the drive's folder.
+class CountingBacking : public HostFolderBacking {
+ public:
+  HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+    ++listings;
+    return HostFolderBacking::ListFiles(folder, names);
+  }
+  int listings = 0;
+};
+
+// The folder listings of a plot: its keys typed from the main menu, counted from the first.
+int ListingsOfPlot(const fs::path& drive, const std::vector<std::string>& plot) {
+  CountingBacking counting;
+  int before = -1;
+  TestHost host;
+  host.Keys({"a", Enter, "n", Enter});
+  host.Then([&] {
+    before = counting.listings;
+    PressKey(plot[0]);
+  });
+  host.Keys(std::vector<std::string>(plot.begin() + 1, plot.end()));
+  RunHere(drive, {}, 0, &counting, &host);
+  EXPECT_GE(before, 0) << "the plot was never started";
+  EXPECT_EQ(ReadHostFile(drive / "SCREEN.BAS").size(), ImageFileSize) << "no plot";
+  return counting.listings - before;
+}
+
+// One folder listing for the chooser screen, and one more for each file looked for whose
+// name is not there in capitals: a first plot, with the configuration files and the copy
+// file missing, lists the folder three times; a plot whose files are all there in capitals
+// (the view menu asked for, every file written again) once. A folder of many files adds
+// no listing.
+TEST(SharedDrive, APlotListsTheFolderOnceForTheChooserAndOnceForEachNameNotThereInCapitals) {
+  const std::vector<std::string> typedConfiguration = {
+      F(1), "w", Enter, "r", Enter, "0", "3", Enter, "2", "2", Enter, "0", "2", Enter, "7", "8",
+      Enter, "N", Enter, "Y", Enter, "Y", Enter, "N", Enter, "N", Enter, "N", F(10), F(9)};
+  const std::string up = Ext(scan::Up);
+  const std::vector<std::string> everythingSaved = {
+      F(1), "w", Enter, "r", Enter, up, "Y", up, "Y", up, "Y", F(10), up, "Y", F(10), F(9)};
+  TempFolder fresh;
+  PutListing(fresh.Path());
+  for (int i = 0; i < 300; ++i) fresh.Write("F" + std::to_string(1000 + i) + ".TXT", "");
+  EXPECT_EQ(ListingsOfPlot(fresh.Path(), typedConfiguration), 3);
+
+  TempFolder written;
+  PutListing(written.Path());
+  ProgramRun round(written.Path() / "run", written.Path(), Rounds({1}, 1));
+  ASSERT_EQ(round.RunToEnd(), 0);
+  fs::remove_all(written.Path() / "run");
+  SitesMet.clear();
+  ObserveGuardedOperations(RememberSite);
+  EXPECT_EQ(ListingsOfPlot(written.Path(), everythingSaved), 1);
+  ObserveGuardedOperations(nullptr);
+  for (Site site : {Site::ConfigOpenFile, Site::SaveDefaultReplace, Site::SaveFileReplace,
+                    Site::ViewOpen, Site::ViewSaveReplace, Site::CopySaveImage}) {
+    EXPECT_EQ(std::count(SitesMet.begin(), SitesMet.end(), static_cast<int>(site)), 1)
+        << "site " << static_cast<int>(site);
+  }
 }
 
 }  // namespace
