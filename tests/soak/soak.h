@@ -455,7 +455,7 @@ inline Result Run(std::uint64_t seed, long keys) {
           upper == "SCREEN.BAS") {
         continue;
       }
-      if (upper == "SCRN.TMP" || EndsWith(upper, ".$$$")) {
+      if (upper == "SCRN.TMP" || IsScratchName(name)) {
         // A scratch file stays only where a disk fault (or a full disk) cut its write short.
         const std::string bytes = backing.FileBytes(DriveFolder, name);
         const auto old = leftovers.find(name);
