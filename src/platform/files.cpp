@@ -103,17 +103,42 @@ std::string HostSpelling(std::string_view dosName) {
 }
 
 // The DOS form of a host name, when it is a DOS name at all: valid UTF-8 whose every
-// character the code page has, and a valid name in it.
+// character the code page has, and a valid name in it; in capitals, no point at its end.
 std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
   std::string codes;
+  codes.reserve(hostName.size());
   for (std::size_t at = 0; at < hostName.size();) {
+    const auto byte = static_cast<unsigned char>(hostName[at]);
+    if (byte < 0x80) {  // most names are ASCII: no decoding
+      codes += Upper(static_cast<char>(byte));
+      ++at;
+      continue;
+    }
     const long c = DecodeUtf8(hostName, at);
     const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
     if (code < 0) return std::nullopt;
     codes += static_cast<char>(code);
   }
   if (!IsValidDosName(codes)) return std::nullopt;
-  return DosForm(codes);
+  if (codes.back() == '.') codes.pop_back();
+  return codes;
+}
+
+// Whether a host name can have the DOS extension (in capitals): for an extension in ASCII,
+// its last bytes are a point and the extension in any letter case. A quick look that lets
+// a listing pass over the many names of other extensions without converting them.
+bool MayHaveExtension(std::string_view hostName, std::string_view extension) {
+  const auto outsideAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  if (extension.empty() || std::any_of(extension.begin(), extension.end(), outsideAscii)) {
+    return true;
+  }
+  if (hostName.size() < extension.size() + 2) return false;
+  const std::string_view tail = hostName.substr(hostName.size() - extension.size() - 1);
+  if (tail[0] != '.') return false;
+  for (std::size_t i = 0; i < extension.size(); ++i) {
+    if (Upper(tail[i + 1]) != extension[i]) return false;
+  }
+  return true;
 }
 
 // ---- Names resolved to a place ----
@@ -214,9 +239,13 @@ ErrorCode FindEntry(Drive& drive, const std::string& dosName, std::optional<std:
   if (direct != HostError::NotFound && direct != HostError::IsFolder) return FolderError(direct);
   const std::vector<std::string>* names = nullptr;
   if (const ErrorCode e = FolderNames(drive, names); e != NoError) return e;
+  const std::size_t point = dosName.find('.');
+  const std::string_view extension =
+      point == std::string::npos ? std::string_view{} : std::string_view(dosName).substr(point + 1);
   for (const std::string& name : *names) {
+    if (name == spelling || !MayHaveExtension(name, extension)) continue;
     const std::optional<std::string> dos = DosFormOfHostName(name);
-    if (!dos || *dos != dosName || name == spelling) continue;
+    if (!dos || *dos != dosName) continue;
     if (!hostName || name < *hostName) hostName = name;
   }
   return NoError;
@@ -916,6 +945,7 @@ std::vector<std::string> DirectoryListing(char drive, std::string_view extension
     const std::vector<std::string>* names = nullptr;
     if (const ErrorCode e = FolderNames(*d, names); e != NoError) return e;
     for (const std::string& name : *names) {
+      if (!MayHaveExtension(name, wanted)) continue;
       const std::optional<std::string> dos = DosFormOfHostName(name);
       if (!dos) continue;
       const std::size_t point = dos->find('.');
