@@ -2,7 +2,10 @@
 // operations, the directory listing, and how host failures become error codes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -732,6 +735,57 @@ TEST_F(HostFilesTest, AFolderPathTooLongIsADriveNotReady) {
     EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "B:X.ORB", Site); }), ErrorCode::DiskNotReady);
     EXPECT_EQ(Raised(Site, [] { SaveImage("B:SCREEN", Site); }), ErrorCode::DiskNotReady);
   }
+}
+
+// Whether another process could take the folder's lock just now.
+bool LockIsFree(const std::string& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The drive's lock keeps other programs out while it is held, and is let go while the
+// program waits for a key (the holder then learns that it was); function keys pressed while
+// it is held act once it is given up.
+TEST_F(HostFilesTest, TheDriveLockKeepsOthersOutExceptWhileAKeyIsWaitedFor) {
+  test_pc::TestHost host;
+  test_pc::ResetPc(&host);
+  MapDrive('A', drive, false);
+  BindKeyTrap(1, CountTrap);
+  KeyTrapOn(1);
+  TrapRuns = 0;
+  bool freeDuringTheWait = false;
+  host.Then([&] {
+    freeDuringTheWait = LockIsFree(drive);
+    PressKey("x");
+  });
+  EXPECT_TRUE(LockIsFree(drive));
+  {
+    DriveLock lock('A');
+    EXPECT_FALSE(LockIsFree(drive));
+    {
+      DriveLock nested('A');  // the same program may take it again
+    }
+    EXPECT_FALSE(LockIsFree(drive));
+    PressKey(ExtendedKey(scan::F1));
+    CheckPoint();
+    EXPECT_EQ(TrapRuns, 0) << "a trap ran while the lock was held";
+    EXPECT_TRUE(lock.HeldThroughout());
+    EXPECT_EQ(WaitKey(), "x");
+    EXPECT_TRUE(freeDuringTheWait);
+    EXPECT_FALSE(LockIsFree(drive));
+    EXPECT_FALSE(lock.HeldThroughout());
+    EXPECT_TRUE(lock.HeldThroughout());
+  }
+  EXPECT_TRUE(LockIsFree(drive));
+  CheckPoint();
+  EXPECT_EQ(TrapRuns, 1);
+  KeyTrapOff(1);
 }
 
 TEST_F(HostFilesTest, HostFailuresBecomeErrorCodes) {
