@@ -44,8 +44,8 @@ struct Drive {
   bool writeProtected = false;  // the write-protect tab, set and cleared while running
   bool ready = true;
   bool staleLookedFor = false;  // scratch files left by killed runs removed
-  // The folder's names as last listed; good until the next key wait or the program's next
-  // change of the folder.
+  // The folder's names as last listed, with the program's own changes since; good until
+  // the next key wait.
   std::vector<std::string> names;
   bool listed = false;
   // The folder's lock: how many DriveLocks hold it, the host's lock while it is held, and
@@ -199,10 +199,22 @@ ErrorCode CheckDrive(const Drive& drive, bool change) {
 
 // ---- The folder's names ----
 
-// After the program changed the folder, its names are listed afresh when next needed.
+// The folder's names are listed afresh when next needed.
 void ForgetNames(Drive& drive) {
   drive.listed = false;
   drive.names.clear();
+}
+
+// The program's own change of the folder, told to the names it keeps: a name gone, a name
+// there now.
+void NameGone(Drive& drive, const std::string& hostName) {
+  std::erase(drive.names, hostName);
+}
+void NameMade(Drive& drive, const std::string& hostName) {
+  if (drive.listed && std::find(drive.names.begin(), drive.names.end(), hostName) ==
+                          drive.names.end()) {
+    drive.names.push_back(hostName);
+  }
 }
 
 // The host names of the folder's plain files, listed once for a screen's worth of work.
@@ -270,7 +282,6 @@ class Scratch {
     Discard();
     const HostError e = Backing->CreateScratch(drive.folder, name_, writer_);
     if (e == HostError::None) drive_ = &drive;
-    ForgetNames(drive);
     return e;
   }
   bool Created() const { return drive_ != nullptr; }
@@ -284,8 +295,10 @@ class Scratch {
   // The finished file renamed over `hostName`; after that there is nothing to remove.
   HostError RenameTo(const std::string& hostName) {
     const HostError e = Backing->Rename(drive_->folder, name_, hostName);
-    ForgetNames(*drive_);
-    if (e == HostError::None) drive_ = nullptr;
+    if (e != HostError::None) return e;
+    NameGone(*drive_, name_);
+    NameMade(*drive_, hostName);
+    drive_ = nullptr;
     return e;
   }
   void Discard() {
@@ -645,7 +658,10 @@ ErrorCode RenameAttempt(std::string_view oldName, std::string_view newName, Rena
     return NoError;  // the file replaces itself: nothing to do
   }
   const HostError e = Backing->Rename(from.drive->folder, *source, hostTarget);
-  ForgetNames(*from.drive);
+  if (e == HostError::None) {
+    NameGone(*from.drive, *source);
+    NameMade(*from.drive, hostTarget);
+  }
   return e == HostError::NotFound ? ErrorCode::FileNotFound : ChangeError(e);
 }
 
@@ -906,7 +922,7 @@ void DeleteFile(std::string_view name, OperationSite site) {
     }
     if (!hostName) return ErrorCode::FileNotFound;
     const HostError e = Backing->Remove(where.drive->folder, *hostName);
-    ForgetNames(*where.drive);
+    if (e == HostError::None) NameGone(*where.drive, *hostName);
     return e == HostError::NotFound ? ErrorCode::FileNotFound : ChangeError(e);
   });
 }

@@ -123,6 +123,7 @@ TEST_F(FilesTest, CreatedFilesGetCapitalsReplacedFilesKeepTheirHostName) {
   EXPECT_FALSE(disk.HasFile(Folder, "new.orb"));
 
   disk.SetFile(Folder, "pmconfig.orb", "old contents\r\n\x1A");
+  ForgetFolderListings();  // another program's change, seen from the next key wait
   OpenOutput(2, "A:PMCONFIG.ORB", Site);
   WriteLine(2, "3 ,22,10,75,N,Y,Y", Site);
   Close(2, Site);
@@ -415,6 +416,7 @@ TEST_F(FilesTest, DeleteRenameAndReplace) {
   // Replacing keeps the host name of the file replaced.
   disk.SetFile(Folder, "$CONFIG.TMP", "fresh");
   disk.SetFile(Folder, "pmconfig.orb", "stale");
+  ForgetFolderListings();
   ReplaceFile("A:$CONFIG.TMP", "A:PMCONFIG.ORB", Site);
   EXPECT_EQ(disk.FileBytes(Folder, "pmconfig.orb"), "fresh");
   EXPECT_FALSE(disk.HasFile(Folder, "$CONFIG.TMP"));
