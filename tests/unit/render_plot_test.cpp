@@ -178,15 +178,19 @@ class RenderCopyTest : public RenderPlotTest {
     MapDrive('A', folder_.Path().string(), false);
     State.DataDrive = 'A';
   }
+  // A framed series on the screen, and a clean copy that differs from it.
+  void DrawAPlot() {
+    Series({2, 8, 30, 8, 2});
+    Layer(WidestArea(), 1, 5, 0, 10);
+    DrawFrame();
+    DrawSeries();
+    State.CleanPlotImage.fill(0x55);
+  }
   test_pc::TempFolder folder_;
 };
 
 TEST_F(RenderCopyTest, CopyWritesScreenBasAndReadsItBack) {
-  Series({2, 8, 30, 8, 2});
-  Layer(WidestArea(), 1, 5, 0, 10);
-  DrawFrame();
-  DrawSeries();
-  State.CleanPlotImage.fill(0x55);
+  DrawAPlot();
   CopyToCleanImage();
 
   EXPECT_EQ(State.CleanPlotImage, DisplayMemory());
@@ -228,11 +232,7 @@ TEST_F(RenderCopyTest, AnUnwritableDriveKeepsTheCopyInMemory) {
     SCOPED_TRACE(i);
     MapDrive('A', folder_.Path().string(), false);
     unwritable[i]();
-    Series({2, 8, 30, 8, 2});
-    Layer(WidestArea(), 1, 5, 0, 10);
-    DrawFrame();
-    DrawSeries();
-    State.CleanPlotImage.fill(0x55);
+    DrawAPlot();
     CopyToCleanImage();
     EXPECT_EQ(State.CleanPlotImage, DisplayMemory());
     EXPECT_EQ(std::filesystem::is_regular_file(bas), false);
