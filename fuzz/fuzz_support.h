@@ -228,8 +228,10 @@ inline const std::map<std::string, std::string>& ExampleDrive() {
   return files;
 }
 
-// Names the program may create on its data drive (in capitals).
+// Names the program may create on its data drive (in capitals), and its scratch files,
+// which a run that ends in the middle of a write may leave.
 inline bool IsProgramWrittenName(const std::string& name) {
+  if (IsScratchName(name)) return true;
   std::string upper;
   for (char c : name) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
   auto endsWith = [&](const char* ext) {

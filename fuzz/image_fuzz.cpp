@@ -12,16 +12,19 @@
 
 namespace {
 
-// Stores the given bytes in place of whatever the program writes under one name.
+// Stores the given bytes in place of whatever the program puts under one name (every file
+// it writes is renamed into place from its scratch file).
 class TamperingBacking : public MemoryBacking {
  public:
   std::string target;  // in capitals; empty: none
   std::string bytes;
-  HostError WriteFile(const std::string& folder, const std::string& name,
-                      const std::string& written) override {
+  HostError Rename(const std::string& folder, const std::string& from,
+                   const std::string& to) override {
+    const HostError e = MemoryBacking::Rename(folder, from, to);
     std::string upper;
-    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return MemoryBacking::WriteFile(folder, name, upper == target ? bytes : written);
+    for (char c : to) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (e == HostError::None && upper == target) SetFile(folder, to, bytes);
+    return e;
   }
 };
 

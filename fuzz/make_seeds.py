@@ -25,6 +25,8 @@ def fixtures(pattern):
     seen = set()
     found = []
     for path in sorted(SCENARIOS.glob("*/*/drive*/" + pattern)):
+        if not path.is_file():
+            continue
         data = path.read_bytes()
         digest = hashlib.sha1(data).digest()
         if digest in seen or len(data) > MAX_SEED:
@@ -207,6 +209,28 @@ def key_script():
     return corpus.count
 
 
+def host_folder():
+    """Plants, a change at a check point and the field typed, then the listing."""
+    corpus = Corpus("host_folder")
+    weekly = (EXAMPLES / "WEEKLY.LST").read_bytes()
+    regions = (EXAMPLES / "REGIONS.LST").read_bytes()
+    monthly = (EXAMPLES / "MONTHLY.LST").read_bytes()
+    long_listing = b"A LONG LISTING\r\n\r\nNAME       AMOUNT\r\n---------- ------\r\n" + b"".join(
+        b"REC%06d   %6d\r\n" % (i, (i * 37) % 1000) for i in range(4000)) + b"TOTAL\r\n\x1a"
+    for plants, change, at, field, listing in (
+            (0x00, 0, 0, "r", weekly),      # nothing planted, nothing changed
+            (0x0D, 1, 40, "r", weekly),     # links out; a new listing renamed over it
+            (0x22, 2, 30, "a", regions),    # sub-folders; the listing removed
+            (0x50, 3, 50, "u", monthly),    # the default configuration linked in, a dangling plot
+            (0x80, 4, 60, "r", weekly),     # a read-only drive; the copy file turned into a folder
+            (0x00, 5, 45, "r", weekly),     # the folder taken away while it is read
+            (0x01, 1, 20, "a", long_listing)):
+        corpus.add(bytes([plants, change, at & 0xFF, at >> 8]) + letter(field) + listing)
+    dictionary("host_folder", ['"..Subtotals\\x0d\\x0a"', '"-----  -----"', '"  "'])
+    return corpus.count
+
+
 if __name__ == "__main__":
-    for make in (report, database, settings, image, keyscript, terminal, data_readers, key_script):
+    for make in (report, database, settings, image, keyscript, terminal, data_readers, key_script,
+                 host_folder):
         print("%-10s %d seeds" % (make.__name__, make()))

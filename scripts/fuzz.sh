@@ -46,6 +46,13 @@ stored() {
   [ -d "fuzz/corpus/$1" ] && printf '%s\n' "fuzz/corpus/$1"
   return 0
 }
+# The harnesses of the readers take inputs of up to 1 MB (libFuzzer's own limit is near 4 KB).
+limits() {
+  case $1 in
+    report | database | data_readers | host_folder) printf '%s\n' "-max_len=1048576" ;;
+  esac
+  return 0
+}
 
 replay() {
   local h=$1
@@ -71,7 +78,7 @@ short() {
   local work="$build/short-$h"
   rm -rf "$work"
   mkdir -p "$work"
-  "${fixed[@]}" "$build/${h}_fuzz" "${common[@]}" -seed=1 -runs="$runs" -reload=0 $(dictionary "$h") \
+  "${fixed[@]}" "$build/${h}_fuzz" "${common[@]}" -seed=1 -runs="$runs" -reload=0 $(dictionary "$h") $(limits "$h") \
     -artifact_prefix="$work/" "$work" $(stored "$h") > "$build/$h.short.log" 2>&1 || {
     tail -n 60 "$build/$h.short.log" >&2
     echo "fuzz: $h found a fault in its short run (seed 1, $runs inputs)" >&2
@@ -89,7 +96,7 @@ long() {
   local pids=()
   for h in "${chosen[@]}"; do
     mkdir -p "$build/corpus-$h"
-    "$build/${h}_fuzz" "${common[@]}" -max_total_time="$seconds" $(dictionary "$h") \
+    "$build/${h}_fuzz" "${common[@]}" -max_total_time="$seconds" $(dictionary "$h") $(limits "$h") \
       -artifact_prefix="$build/findings/$h-" "$build/corpus-$h" $(stored "$h") \
       > "$build/$h.long.log" 2>&1 &
     pids+=($!)

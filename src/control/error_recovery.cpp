@@ -118,10 +118,14 @@ void DiskNotReady(ErrorCode code, OperationSite site) {
   if (!IsDiskSite(site)) FatalErrorScreen(code, site);
 }
 
-void ReplaceSavedPlot(ErrorCode code, OperationSite site) {
-  const std::string& target = SavedPlotTarget();
-  if (target.empty()) FatalErrorScreen(code, site);
-  DeleteFile(target, Site::SaveDeleteOld);
+// The save's rename found a plot of that name: the scratch file replaces it in one rename,
+// so that the old plot or the new one stands under the name at every moment, and the save
+// goes on after its rename.
+[[noreturn]] void ReplaceSavedPlot(ErrorCode code, OperationSite site) {
+  const SaveFiles& save = RunningSave();
+  if (save.target.empty()) FatalErrorScreen(code, site);
+  ReplaceFile(save.scratch, save.target, Site::SaveReplaceOld);
+  throw Fallback{site};
 }
 
 [[noreturn]] void EndPrintout(ErrorCode, OperationSite site) {

@@ -76,8 +76,9 @@ enum class Site : int {
   // ---- output ----
   SaveScratchImage = 501,
   SaveRename = 502,
-  SaveDeleteOld = 503,
+  SaveReplaceOld = 503,
   SaveReadBack = 504,
+  SaveRewriteScratch = 505,
   LoadListing = 511,
   LoadReadImage = 512,
   PrinterOpen = 521,

@@ -14,10 +14,6 @@ struct TextFileSites {
   OperationSite replace;
 };
 
-// The scratch name a file is written under before it replaces `name`: the same drive and
-// base name with the extension "$$$".
-std::string ScratchFileName(std::string_view name);
-
-// Writes `line` (then CR LF, and the end mark when the file is closed) under the scratch
-// name and moves the finished file over `name`.
+// Writes `line` (then CR LF, and the end mark when the file is closed) as a new file and
+// puts the finished file in place of `name` in one rename.
 void WriteTextFileSafely(std::string_view name, std::string_view line, const TextFileSites& sites);

@@ -175,9 +175,11 @@ Plots one numeric field of a RECORDA report listing or database on an emulated
 Options:
   --host terminal|window|headless
                             who shows the PC (default: terminal)
-  --drive X=DIR[,ro]        maps drive X (A-H) onto the folder DIR, ",ro" write-protects
-                            it; repeatable. An unmapped drive is the current directory;
-                            a folder that does not exist is a drive that is not ready
+  --drive X=DIR[,ro]        maps drive X (A-H) onto the folder DIR, ",ro" read-only
+                            (plots, loads, labels and prints work; saves are refused as
+                            on a write-protected disk); repeatable. An unmapped drive is
+                            the current directory; a folder that does not exist (or
+                            whose path is too long) is a drive that is not ready
   --program-dir DIR         where ortext.bin is read (default: beside the executable,
                             else the installed data folder)
   --printer FILE            the printer port's spool file; bytes are appended

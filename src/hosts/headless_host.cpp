@@ -119,16 +119,41 @@ void HeadlessHost::WriteWaitingDumps() {
   waitingDumps_.clear();
 }
 
+namespace {
+
+// Whether the path, with every link on it followed, lies inside the folder (itself
+// resolved). A destination that is a link is followed too, since the copy would write
+// through it; a dangling one leads nowhere that can be checked.
+bool ResolvesInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec)) return false;
+  const fs::path resolved = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  const fs::path relative = resolved.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
 void HeadlessHost::Copy(const Item& item) {
   namespace fs = std::filesystem;
-  const fs::path base = scriptFolder_.empty() ? fs::path(".") : fs::path(scriptFolder_);
+  std::error_code ec;
+  const fs::path base =
+      fs::weakly_canonical(scriptFolder_.empty() ? fs::path(".") : fs::path(scriptFolder_), ec);
   const fs::path from = base / item.name;
   fs::path to = base / item.target;
-  std::error_code ec;
   if (fs::is_directory(to, ec)) to /= from.filename();
+  if (!ResolvesInside(base, from) || !ResolvesInside(base, to)) {
+    Report(item, "cannot copy " + item.name + " to " + item.target +
+                     ": a link leads out of the script's folder");
+    return;
+  }
   if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec) Report(item, "cannot copy " + item.name + " to " + item.target + ": " + ec.message());
+  // The program may be in the middle of its work: it must see the folder as it is now.
+  ForgetFolderListings();
 }
 
 void HeadlessHost::Report(const Item& item, const std::string& message) {

@@ -28,9 +28,14 @@ void EraseLabelCell();
 int ReadLabelStep();
 
 // ---- Save ----
-// The saved-plot file the running save renames its scratch file to ("A:SALES.plt"), so
-// that the error recovery can delete an old plot of that name; empty outside a save.
-const std::string& SavedPlotTarget();
+// The files of the running save: its scratch file and the saved-plot file that is renamed
+// to ("A:scrn.tmp", "A:SALES.plt"), so that the error recovery can put the scratch file in
+// place of an old plot of that name; both empty outside a save.
+struct SaveFiles {
+  std::string scratch;
+  std::string target;
+};
+const SaveFiles& RunningSave();
 // Whether a typed name (already cut at its first point) can name a saved plot.
 bool IsAcceptablePlotName(std::string_view name);
 

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view SavePrompt = "filename for saved plot > ";
 constexpr int SavedPlotNameLength = 8;
 
-std::string SaveTarget;
+SaveFiles Running;
 bool SaveRunning = false;
 
 // Marks the save as running however it ends.
@@ -26,12 +26,14 @@ struct SaveRunningScope {
   SaveRunningScope& operator=(const SaveRunningScope&) = delete;
 };
 
-// Empties SaveTarget however the save ends.
-struct SaveTargetScope {
-  explicit SaveTargetScope(std::string target) { SaveTarget = std::move(target); }
-  ~SaveTargetScope() { SaveTarget.clear(); }
-  SaveTargetScope(const SaveTargetScope&) = delete;
-  SaveTargetScope& operator=(const SaveTargetScope&) = delete;
+// Names the save's files for the error recovery, and empties them however the save ends.
+struct SaveFilesScope {
+  SaveFilesScope(std::string scratch, std::string target) {
+    Running = SaveFiles{std::move(scratch), std::move(target)};
+  }
+  ~SaveFilesScope() { Running = SaveFiles{}; }
+  SaveFilesScope(const SaveFilesScope&) = delete;
+  SaveFilesScope& operator=(const SaveFilesScope&) = delete;
 };
 
 // A file of the data drive: "A:" and the name.
@@ -113,10 +115,27 @@ std::string TrimmedBase(std::string_view base) {
   return std::string{end == std::string_view::npos ? std::string_view{} : base.substr(0, end + 1)};
 }
 
+// The save's last steps, under the drive's lock so that no other program's picture comes
+// between them: the scratch file written again from the picture taken at F2, renamed to
+// the saved plot's name (over an old plot of that name the error recovery makes it one
+// rename too), and read back onto the screen. All again when a key wait let the lock go.
+void StorePicture(const ScreenImage& picture) {
+  DriveLock lock(State.DataDrive);
+  do {
+    SaveImage(Running.scratch, picture, Site::SaveRewriteScratch);
+    try {
+      RenameFile(Running.scratch, Running.target, Site::SaveRename);
+    } catch (const Fallback& replaced) {
+      if (replaced.site != OperationSite(Site::SaveRename)) throw;
+    }
+    LoadImage(Running.target, Site::SaveReadBack);
+  } while (!lock.HeldThroughout());
+}
+
 }  // namespace
 
-const std::string& SavedPlotTarget() {
-  return SaveTarget;
+const SaveFiles& RunningSave() {
+  return Running;
 }
 
 bool IsAcceptablePlotName(std::string_view name) {
@@ -137,17 +156,17 @@ void SavePlot() {
   }
   const SaveRunningScope running;
   if (State.LabelModeActive == 1) ToggleLabelCursor();  // not into the file
+  const ScreenImage picture = DisplayMemory();
   const std::string scratch = DriveFile("scrn.tmp");
-  SaveImage(scratch, Site::SaveScratchImage);
+  {
+    const DriveLock lock(State.DataDrive);
+    SaveImage(scratch, picture, Site::SaveScratchImage);
+  }
 
   ClearScreen();
   const std::string name = AskPlotName();
-
-  // An existing plot of that name is replaced: the error recovery deletes it and the
-  // rename is repeated.
-  const SaveTargetScope target{DriveFile(name + ".plt")};
-  RenameFile(scratch, SavedPlotTarget(), Site::SaveRename);
-  LoadImage(SavedPlotTarget(), Site::SaveReadBack);
+  const SaveFilesScope files{scratch, DriveFile(name + ".plt")};
+  StorePicture(picture);
 
   if (State.LabelModeActive == 1) ToggleLabelCursor();
 }

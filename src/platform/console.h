@@ -91,6 +91,11 @@ void SetDisplayMemory(const ScreenImage& image);
 // 253, segment, offset, length n (little-endian 16-bit), n data bytes, 26.
 // A name without an extension gets "BAS".
 void SaveImage(std::string_view name, OperationSite site);  // the whole display memory
+void SaveImage(std::string_view name, const ScreenImage& image, OperationSite site);
+// The whole display memory, unless the host will not let the drive be changed (mapped
+// read-only, a read-only folder, a folder under the name): then nothing is written, no
+// error is raised, and the answer is false. Every other failure is raised as by SaveImage.
+bool SaveImageWhereWritable(std::string_view name, OperationSite site);
 void LoadImage(std::string_view name, OperationSite site);  // back onto the screen
 // Into a buffer of the program at an offset: at most buffer.size() - offset bytes are
 // placed; bytes the file does not supply are left as they were.

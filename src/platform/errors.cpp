@@ -2,6 +2,8 @@
 // made meanwhile are remembered and act at the first check point after it resumes.
 #include "platform/errors.h"
 
+#include <csignal>
+
 #include "platform/keyboard.h"
 
 namespace {
@@ -10,6 +12,7 @@ ErrorHandler ArmedHandler = nullptr;
 long OperationCount = 0;
 long FailAt = 0;
 ErrorCode FailCode = ErrorCode::DeviceIOError;
+FailAction FailWith = FailAction::Raise;
 GuardedObserver Observer = nullptr;
 }  // namespace
 
@@ -23,10 +26,11 @@ void RaiseError(ErrorCode code, OperationSite site) {
   ArmedHandler(code, site);
 }
 
-void FailOperationAt(long n, ErrorCode code) {
+void FailOperationAt(long n, ErrorCode code, FailAction action) {
   OperationCount = 0;
   FailAt = n;
   FailCode = code;
+  FailWith = action;
 }
 
 long GuardedOperationCount() {
@@ -42,5 +46,9 @@ void GuardedOperation(OperationSite site) {
   if (Observer != nullptr) Observer(site);
   if (FailAt == 0 || OperationCount != FailAt) return;
   FailAt = 0;  // once: a retry then runs for real
+  if (FailWith == FailAction::Stop) {
+    std::raise(SIGSTOP);
+    return;
+  }
   RaiseError(FailCode, site);
 }

@@ -77,8 +77,12 @@ struct UnhandledError {
 // Every operation that takes a site counts itself once per call (its retries are not
 // counted again), from 1 after the last FailOperationAt. The n-th fails once with `code`
 // before it is tried, exactly as a real failure of its first attempt would; n = 0 fails
-// none. An observer, when set, is told the site of every counted operation.
-void FailOperationAt(long n, ErrorCode code);
+// none. With FailAction::Stop the process stops itself there instead (SIGSTOP), for a
+// test that kills it at that instant; continued, it goes on with the operation. An
+// observer, when set, is told the site of every counted operation. Only tests call these:
+// no option of the program reaches them.
+enum class FailAction { Raise, Stop };
+void FailOperationAt(long n, ErrorCode code, FailAction action = FailAction::Raise);
 long GuardedOperationCount();
 using GuardedObserver = void (*)(OperationSite site);
 void ObserveGuardedOperations(GuardedObserver observer);  // nullptr: none

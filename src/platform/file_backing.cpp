@@ -4,20 +4,50 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+constexpr std::string_view ScratchPrefix = ".orbiplot-scratch-";
+// A scratch file untouched for this long belongs to no run that is still going.
+constexpr std::time_t StaleAfterSeconds = 24 * 60 * 60;
+// How long a lock is waited for: its holders keep it only for a few file operations.
+constexpr auto LockPatience = std::chrono::seconds(10);
+constexpr auto LockPoll = std::chrono::milliseconds(2);
+constexpr int ScratchAttempts = 1000;
+
+}  // namespace
+
+bool IsScratchName(std::string_view name) {
+  return name.starts_with(ScratchPrefix);
+}
+
+HostError FileBacking::ReadRange(const std::string& folder, const std::string& name,
+                                 std::uint64_t offset, std::size_t length, std::string& bytes) {
+  bytes.clear();
+  std::unique_ptr<ReadHandle> handle;
+  if (const HostError e = OpenRead(folder, name, handle); e != HostError::None) return e;
+  return handle->ReadAt(offset, length, bytes);
+}
 
 HostError FileBacking::ReadWhole(const std::string& folder, const std::string& name,
                                  std::string& bytes) {
   bytes.clear();
+  std::unique_ptr<ReadHandle> handle;
+  if (const HostError e = OpenRead(folder, name, handle); e != HostError::None) return e;
   constexpr std::size_t Piece = 1 << 16;
   for (;;) {
     std::string piece;
-    const HostError e = ReadRange(folder, name, bytes.size(), Piece, piece);
-    if (e != HostError::None) return e;
+    if (const HostError e = handle->ReadAt(bytes.size(), Piece, piece); e != HostError::None) {
+      return e;
+    }
     bytes += piece;
     if (piece.size() < Piece) return HostError::None;
   }
@@ -32,10 +62,16 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+std::string FolderPath(const std::string& folder) {
+  return folder.empty() ? "." : folder;
+}
+
 HostError FromErrno(int e) {
   switch (e) {
     case ENOENT:
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
       return HostError::NotFound;
     case ENOSPC:
     case EDQUOT:
@@ -44,6 +80,8 @@ HostError FromErrno(int e) {
     case EROFS:
       return HostError::ReadOnly;
     case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
       return HostError::IsFolder;
     default:
       return HostError::Other;
@@ -69,120 +107,157 @@ class Descriptor {
   int get() const { return fd_; }
   // Closing can report a write the system held back; it counts as part of the write.
   int Close() {
-    const int r = ::close(fd_);
+    const int r = fd_ >= 0 ? ::close(fd_) : 0;
     fd_ = -1;
     return r;
+  }
+  // Hands the descriptor on to a new owner.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
   }
 
  private:
   int fd_;
 };
 
-HostError WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ChangeErrno(errno);
+class HostReadHandle : public ReadHandle {
+ public:
+  HostReadHandle(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  HostError ReadAt(std::uint64_t offset, std::size_t length, std::string& bytes) override {
+    // No more room than the file had left when it was opened: a piece of a small file
+    // stays small.
+    length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(length, size_ > offset ? size_ - offset : 0));
+    bytes.resize(length);
+    std::size_t done = 0;
+    while (done < length) {
+      const ssize_t n = ::pread(fd_.get(), bytes.data() + done, length - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        bytes.clear();
+        return ReadErrno(errno);
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+    bytes.resize(done);
+    return HostError::None;
   }
-  return HostError::None;
-}
 
-HostError PlainFileCheck(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return ReadErrno(errno);
-  return S_ISREG(st.st_mode) ? HostError::None : HostError::IsFolder;
+ private:
+  Descriptor fd_;
+  std::uint64_t size_;
+};
+
+class HostWriteHandle : public WriteHandle {
+ public:
+  explicit HostWriteHandle(int fd) : fd_(fd) {}
+  HostError Write(std::string_view bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ChangeErrno(errno);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return HostError::None;
+  }
+  HostError Finish() override { return fd_.Close() == 0 ? HostError::None : ChangeErrno(errno); }
+
+ private:
+  Descriptor fd_;
+};
+
+class HostFolderLock : public FolderLock {
+ public:
+  explicit HostFolderLock(int fd) : fd_(fd) {}
+
+ private:
+  Descriptor fd_;  // closing it lets the lock go
+};
+
+// The scratch names of this run: the process and the moment it made its first one, then a
+// count, so that no two runs (nor two files of one run) ever share a name.
+std::string NextScratchName() {
+  static const std::string run = [] {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(::getpid()) + "-" +
+           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+  }();
+  static long count = 0;
+  return std::string(ScratchPrefix) + run + "-" + std::to_string(++count);
 }
 
 }  // namespace
 
 HostError HostFolderBacking::CheckFolder(const std::string& folder) {
-  const std::string path = folder.empty() ? "." : folder;
+  const std::string path = FolderPath(folder);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return ReadErrno(errno);
   if (!S_ISDIR(st.st_mode)) return HostError::NotFound;
-  if (::access(path.c_str(), R_OK | X_OK) != 0) return HostError::Unreadable;
+  if (::access(path.c_str(), R_OK | X_OK) != 0) {
+    return errno == EACCES ? HostError::Unreadable : FromErrno(errno);
+  }
   return HostError::None;
 }
 
 HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
-  const std::string path = folder.empty() ? "." : folder;
-  DIR* dir = ::opendir(path.c_str());
+  DIR* dir = ::opendir(FolderPath(folder).c_str());
   if (dir == nullptr) return ReadErrno(errno);
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
     bool plain = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat st {};
       plain = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
     }
-    if (plain) names.push_back(name);
+    if (plain) names.emplace_back(entry->d_name);
   }
   ::closedir(dir);
   return HostError::None;
 }
 
-HostError HostFolderBacking::ReadRange(const std::string& folder, const std::string& name,
-                                       std::uint64_t offset, std::size_t length,
-                                       std::string& bytes) {
-  bytes.clear();
-  const std::string path = Join(folder, name);
-  if (const HostError e = PlainFileCheck(path); e != HostError::None) return e;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return ReadErrno(errno);
-  // No more room than the file has left: a piece of a small file stays small.
+HostError HostFolderBacking::Inspect(const std::string& folder, const std::string& name) {
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-    const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
-    length = static_cast<std::size_t>(
-        std::min<std::uint64_t>(length, size > offset ? size - offset : 0));
-  }
-  bytes.resize(length);
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n =
-        ::pread(fd.get(), bytes.data() + done, length - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      bytes.clear();
-      return ReadErrno(errno);
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
+  if (::stat(Join(folder, name).c_str(), &st) != 0) return ReadErrno(errno);
+  return S_ISREG(st.st_mode) ? HostError::None : HostError::IsFolder;
+}
+
+HostError HostFolderBacking::OpenRead(const std::string& folder, const std::string& name,
+                                      std::unique_ptr<ReadHandle>& handle) {
+  handle.reset();
+  // Not blocking: a FIFO or a device planted under the name must not hang the open.
+  Descriptor fd(
+      ::open(Join(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return ReadErrno(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return ReadErrno(errno);
+  if (!S_ISREG(st.st_mode)) return HostError::IsFolder;
+  const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  handle = std::make_unique<HostReadHandle>(fd.Release(), size);
   return HostError::None;
 }
 
-HostError HostFolderBacking::WriteFile(const std::string& folder, const std::string& name,
-                                       const std::string& bytes) {
-  const std::string path = Join(folder, name);
-  // An existing file is written over in place and then cut to the new length: emptying it
-  // first would have the file system free its blocks and find new ones (and, on some,
-  // write the file out at once when it is closed), for a file that is mostly rewritten
-  // with as many bytes as it had.
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return ChangeErrno(errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return ChangeErrno(errno);
-  if (const HostError e = WriteAll(fd.get(), bytes); e != HostError::None) return e;
-  const auto length = static_cast<off_t>(bytes.size());
-  if (st.st_size > length && ::ftruncate(fd.get(), length) != 0) return ChangeErrno(errno);
-  return fd.Close() == 0 ? HostError::None : ChangeErrno(errno);
-}
-
-HostError HostFolderBacking::AppendFile(const std::string& folder, const std::string& name,
-                                        const std::string& bytes) {
-  const std::string path = Join(folder, name);
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  if (fd.get() < 0) return ChangeErrno(errno);
-  if (const HostError e = WriteAll(fd.get(), bytes); e != HostError::None) return e;
-  return fd.Close() == 0 ? HostError::None : ChangeErrno(errno);
+HostError HostFolderBacking::CreateScratch(const std::string& folder, std::string& name,
+                                           std::unique_ptr<WriteHandle>& handle) {
+  handle.reset();
+  for (int attempt = 0; attempt < ScratchAttempts; ++attempt) {
+    name = NextScratchName();
+    // Exclusive: never an existing file, never through a link.
+    const int fd = ::open(Join(folder, name).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      handle = std::make_unique<HostWriteHandle>(fd);
+      return HostError::None;
+    }
+    if (errno != EEXIST) return ChangeErrno(errno);
+  }
+  return HostError::Other;
 }
 
 HostError HostFolderBacking::Rename(const std::string& folder, const std::string& from,
@@ -198,7 +273,70 @@ HostError HostFolderBacking::Remove(const std::string& folder, const std::string
   return HostError::None;
 }
 
+HostError HostFolderBacking::LockFolder(const std::string& folder,
+                                        std::unique_ptr<FolderLock>& lock) {
+  lock.reset();
+  Descriptor fd(::open(FolderPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return ReadErrno(errno);
+  const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > giveUp) {
+      return HostError::Other;
+    }
+    std::this_thread::sleep_for(LockPoll);
+  }
+  lock = std::make_unique<HostFolderLock>(fd.Release());
+  return HostError::None;
+}
+
+void HostFolderBacking::RemoveStaleScratch(const std::string& folder,
+                                           const std::vector<std::string>& names) {
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : names) {
+    if (!IsScratchName(name)) continue;
+    struct stat st {};
+    const std::string path = Join(folder, name);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        now - st.st_mtime > StaleAfterSeconds) {
+      (void)::unlink(path.c_str());
+    }
+  }
+}
+
 // ---- Memory ----
+
+namespace {
+
+class MemoryReadHandle : public ReadHandle {
+ public:
+  explicit MemoryReadHandle(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  HostError ReadAt(std::uint64_t offset, std::size_t length, std::string& bytes) override {
+    bytes.clear();
+    if (offset < bytes_->size()) bytes = bytes_->substr(static_cast<std::size_t>(offset), length);
+    return HostError::None;
+  }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+};
+
+class NoLock : public FolderLock {};
+
+}  // namespace
+
+class MemoryBacking::Writer : public WriteHandle {
+ public:
+  Writer(MemoryBacking& owner, std::string folder, std::string name)
+      : owner_(owner), folder_(std::move(folder)), name_(std::move(name)) {}
+  HostError Write(std::string_view bytes) override { return owner_.Append(folder_, name_, bytes); }
+  HostError Finish() override { return HostError::None; }
+
+ private:
+  MemoryBacking& owner_;
+  std::string folder_;
+  std::string name_;
+};
 
 void MemoryBacking::AddFolder(const std::string& folder) {
   folders_[folder];
@@ -209,7 +347,7 @@ void MemoryBacking::AddSubfolder(const std::string& folder, const std::string& n
 }
 
 void MemoryBacking::SetFile(const std::string& folder, const std::string& name, std::string bytes) {
-  folders_[folder].files[name] = std::move(bytes);
+  folders_[folder].files[name] = std::make_shared<std::string>(std::move(bytes));
 }
 
 bool MemoryBacking::HasFile(const std::string& folder, const std::string& name) const {
@@ -221,7 +359,7 @@ std::string MemoryBacking::FileBytes(const std::string& folder, const std::strin
   const auto f = folders_.find(folder);
   if (f == folders_.end()) return {};
   const auto file = f->second.files.find(name);
-  return file == f->second.files.end() ? std::string{} : file->second;
+  return file == f->second.files.end() ? std::string{} : *file->second;
 }
 
 void MemoryBacking::SetUnreadable(const std::string& folder, bool unreadable) {
@@ -245,19 +383,26 @@ MemoryBacking::Folder* MemoryBacking::Find(const std::string& folder) {
 std::uint64_t MemoryBacking::UsedSpace() const {
   std::uint64_t used = 0;
   for (const auto& [name, folder] : folders_) {
-    for (const auto& [file, bytes] : folder.files) used += bytes.size();
+    for (const auto& [file, bytes] : folder.files) used += bytes->size();
   }
   return used;
 }
 
-HostError MemoryBacking::CheckWrite(const std::string& folder, const std::string& name, Folder*& f,
-                                    std::uint64_t growth) {
+HostError MemoryBacking::CheckChange(const std::string& folder, Folder*& f) {
   if (failure_ != HostError::None) return failure_;
   f = Find(folder);
   if (f == nullptr) return HostError::NotFound;
-  if (f->readOnly) return HostError::ReadOnly;
-  if (f->subfolders.count(name) != 0) return HostError::IsFolder;
-  if (growth > 0 && UsedSpace() + growth > spaceLimit_) return HostError::NoSpace;
+  return f->readOnly ? HostError::ReadOnly : HostError::None;
+}
+
+HostError MemoryBacking::Append(const std::string& folder, const std::string& name,
+                                std::string_view bytes) {
+  Folder* f = nullptr;
+  if (const HostError e = CheckChange(folder, f); e != HostError::None) return e;
+  const auto file = f->files.find(name);
+  if (file == f->files.end()) return HostError::Other;  // removed while it was written
+  if (UsedSpace() + bytes.size() > spaceLimit_) return HostError::NoSpace;
+  *file->second += bytes;
   return HostError::None;
 }
 
@@ -276,52 +421,42 @@ HostError MemoryBacking::ListFiles(const std::string& folder, std::vector<std::s
   return HostError::None;
 }
 
-HostError MemoryBacking::ReadRange(const std::string& folder, const std::string& name,
-                                   std::uint64_t offset, std::size_t length, std::string& bytes) {
-  bytes.clear();
+HostError MemoryBacking::Inspect(const std::string& folder, const std::string& name) {
   if (const HostError e = CheckFolder(folder); e != HostError::None) return e;
   const Folder* f = Find(folder);
   if (f->subfolders.count(name) != 0) return HostError::IsFolder;
-  const auto file = f->files.find(name);
-  if (file == f->files.end()) return HostError::NotFound;
-  if (offset < file->second.size()) bytes = file->second.substr(offset, length);
+  return f->files.count(name) != 0 ? HostError::None : HostError::NotFound;
+}
+
+HostError MemoryBacking::OpenRead(const std::string& folder, const std::string& name,
+                                  std::unique_ptr<ReadHandle>& handle) {
+  handle.reset();
+  if (const HostError e = Inspect(folder, name); e != HostError::None) return e;
+  handle = std::make_unique<MemoryReadHandle>(Find(folder)->files.at(name));
   return HostError::None;
 }
 
-HostError MemoryBacking::WriteFile(const std::string& folder, const std::string& name,
-                                   const std::string& bytes) {
+HostError MemoryBacking::CreateScratch(const std::string& folder, std::string& name,
+                                       std::unique_ptr<WriteHandle>& handle) {
+  handle.reset();
   Folder* f = nullptr;
-  const auto old = FileBytes(folder, name).size();
-  const std::uint64_t growth = bytes.size() > old ? bytes.size() - old : 0;
-  if (const HostError e = CheckWrite(folder, name, f, growth); e != HostError::None) {
-    // A full disk still leaves the file created, empty, as a real one does.
-    if (e == HostError::NoSpace && f != nullptr) f->files[name].clear();
-    return e;
-  }
-  f->files[name] = bytes;
-  return HostError::None;
-}
-
-HostError MemoryBacking::AppendFile(const std::string& folder, const std::string& name,
-                                    const std::string& bytes) {
-  Folder* f = nullptr;
-  if (const HostError e = CheckWrite(folder, name, f, bytes.size()); e != HostError::None) {
-    return e;
-  }
-  const auto file = f->files.find(name);
-  if (file == f->files.end()) return HostError::NotFound;
-  file->second += bytes;
+  if (const HostError e = CheckChange(folder, f); e != HostError::None) return e;
+  // Counted, not timed, so that a replayed input makes the very same names.
+  name = std::string(ScratchPrefix) + std::to_string(++scratchCount_);
+  f->files[name] = std::make_shared<std::string>();
+  handle = std::make_unique<Writer>(*this, folder, name);
   return HostError::None;
 }
 
 HostError MemoryBacking::Rename(const std::string& folder, const std::string& from,
                                 const std::string& to) {
   Folder* f = nullptr;
-  if (const HostError e = CheckWrite(folder, to, f, 0); e != HostError::None) return e;
+  if (const HostError e = CheckChange(folder, f); e != HostError::None) return e;
+  if (f->subfolders.count(to) != 0) return HostError::IsFolder;
   const auto file = f->files.find(from);
   if (file == f->files.end()) return HostError::NotFound;
   if (from == to) return HostError::None;
-  std::string bytes = std::move(file->second);
+  Bytes bytes = file->second;
   f->files.erase(file);
   f->files[to] = std::move(bytes);
   return HostError::None;
@@ -329,7 +464,19 @@ HostError MemoryBacking::Rename(const std::string& folder, const std::string& fr
 
 HostError MemoryBacking::Remove(const std::string& folder, const std::string& name) {
   Folder* f = nullptr;
-  if (const HostError e = CheckWrite(folder, name, f, 0); e != HostError::None) return e;
+  if (const HostError e = CheckChange(folder, f); e != HostError::None) return e;
+  if (f->subfolders.count(name) != 0) return HostError::IsFolder;
   if (f->files.erase(name) == 0) return HostError::NotFound;
   return HostError::None;
+}
+
+HostError MemoryBacking::LockFolder(const std::string& folder, std::unique_ptr<FolderLock>& lock) {
+  lock.reset();
+  if (const HostError e = CheckFolder(folder); e != HostError::None) return e;
+  lock = std::make_unique<NoLock>();
+  return HostError::None;
+}
+
+void MemoryBacking::RemoveStaleScratch(const std::string&, const std::vector<std::string>&) {
+  // A store in memory lives for one run: nothing in it is ever stale.
 }

@@ -3,23 +3,55 @@
 //
 // A file is addressed by a folder and a name inside it; the names given here are host
 // names exactly as the folder holds them (the DOS layer does the case-blind matching).
+//
+// A drive's folder is shared: other programs may change it at any moment. So a file is
+// read through the one handle it was opened with, a file is only ever written under a
+// fresh scratch name of its own and then renamed into place, and the steps that must go
+// together across programs hold the folder's lock.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What went wrong on the host, in the few kinds the DOS layer tells apart.
 enum class HostError {
   None,
-  NotFound,    // no such file (or folder)
+  NotFound,    // no such file (or folder), or a path the host cannot take
   NoSpace,     // the disk is full
   ReadOnly,    // the folder or file may not be changed
   Unreadable,  // the folder or file may not be read
   IsFolder,    // the name belongs to something that is not a plain file
   Other,       // any other input/output failure
+};
+
+// A file opened for reading: every read comes from the file that was opened, whatever
+// happens to its name meanwhile.
+class ReadHandle {
+ public:
+  virtual ~ReadHandle() = default;
+  // Up to `length` bytes from `offset`; fewer (or none) at the end of the file.
+  virtual HostError ReadAt(std::uint64_t offset, std::size_t length, std::string& bytes) = 0;
+};
+
+// A scratch file being written. Destroying it closes the file; the file stays until it is
+// renamed or removed.
+class WriteHandle {
+ public:
+  virtual ~WriteHandle() = default;
+  virtual HostError Write(std::string_view bytes) = 0;
+  // Closes the file: a write the host held back can fail here.
+  virtual HostError Finish() = 0;
+};
+
+// A folder's advisory lock, held for as long as this lives.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
 };
 
 class FileBacking {
@@ -28,47 +60,67 @@ class FileBacking {
 
   // Whether the folder exists and can be listed and read.
   virtual HostError CheckFolder(const std::string& folder) = 0;
-  // The names of the folder's plain files, in no particular order.
+  // The names of the folder's plain files (links to plain files included), in no
+  // particular order; the program's own scratch files among them.
   virtual HostError ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
-  // Up to `length` bytes from `offset`; fewer (or none) at the end of the file.
-  virtual HostError ReadRange(const std::string& folder, const std::string& name,
-                              std::uint64_t offset, std::size_t length, std::string& bytes) = 0;
-  HostError ReadWhole(const std::string& folder, const std::string& name, std::string& bytes);
-  // Creates the file, or empties an existing one, and writes the bytes.
-  virtual HostError WriteFile(const std::string& folder, const std::string& name,
-                              const std::string& bytes) = 0;
-  // Adds the bytes at the end of an existing file.
-  virtual HostError AppendFile(const std::string& folder, const std::string& name,
-                               const std::string& bytes) = 0;
-  // Gives a file a new name in the same folder; a file already under the new name is
-  // replaced in the same step.
+  // None when the name is a plain file (a link is followed), IsFolder when it is something
+  // else, NotFound when there is nothing (or a dangling link).
+  virtual HostError Inspect(const std::string& folder, const std::string& name) = 0;
+  // Opens a plain file for reading; a link is followed.
+  virtual HostError OpenRead(const std::string& folder, const std::string& name,
+                             std::unique_ptr<ReadHandle>& handle) = 0;
+  // Creates a new scratch file under a name no other file has and no run of the program
+  // gives twice (IsScratchName), never through a link.
+  virtual HostError CreateScratch(const std::string& folder, std::string& name,
+                                  std::unique_ptr<WriteHandle>& handle) = 0;
+  // Gives a file a new name in the same folder; whatever stood under the new name (a file
+  // or a link, never followed) is replaced in the same step.
   virtual HostError Rename(const std::string& folder, const std::string& from,
                            const std::string& to) = 0;
   virtual HostError Remove(const std::string& folder, const std::string& name) = 0;
+  // Waits for the folder's lock (a while at most: a holder that does not let go is not
+  // waited for); None with a held lock, or the failure and no lock.
+  virtual HostError LockFolder(const std::string& folder, std::unique_ptr<FolderLock>& lock) = 0;
+  // Removes the scratch files among `names` that a run killed long ago left behind.
+  virtual void RemoveStaleScratch(const std::string& folder,
+                                  const std::vector<std::string>& names) = 0;
+
+  // Conveniences on top: a whole file, or its first bytes, through one handle.
+  HostError ReadRange(const std::string& folder, const std::string& name, std::uint64_t offset,
+                      std::size_t length, std::string& bytes);
+  HostError ReadWhole(const std::string& folder, const std::string& name, std::string& bytes);
 };
+
+// Whether a host name is one of the program's scratch files (which are no DOS names, so
+// no chooser or lookup ever sees them).
+bool IsScratchName(std::string_view name);
 
 // The host's own folders (POSIX calls; errno mapped onto HostError).
 class HostFolderBacking : public FileBacking {
  public:
   HostError CheckFolder(const std::string& folder) override;
   HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override;
-  HostError ReadRange(const std::string& folder, const std::string& name, std::uint64_t offset,
-                      std::size_t length, std::string& bytes) override;
-  HostError WriteFile(const std::string& folder, const std::string& name,
-                      const std::string& bytes) override;
-  HostError AppendFile(const std::string& folder, const std::string& name,
-                       const std::string& bytes) override;
+  HostError Inspect(const std::string& folder, const std::string& name) override;
+  HostError OpenRead(const std::string& folder, const std::string& name,
+                     std::unique_ptr<ReadHandle>& handle) override;
+  HostError CreateScratch(const std::string& folder, std::string& name,
+                          std::unique_ptr<WriteHandle>& handle) override;
   HostError Rename(const std::string& folder, const std::string& from,
                    const std::string& to) override;
   HostError Remove(const std::string& folder, const std::string& name) override;
+  HostError LockFolder(const std::string& folder, std::unique_ptr<FolderLock>& lock) override;
+  void RemoveStaleScratch(const std::string& folder,
+                          const std::vector<std::string>& names) override;
 };
 
 // Folders and files held in memory. Folders exist once added; a folder can be made
-// unreadable or read-only, and a size limit makes writes fail as on a full disk.
+// unreadable or read-only, and a size limit makes writes fail as on a full disk. A file
+// opened for reading keeps the bytes it had, as a host file does when it is replaced.
 class MemoryBacking : public FileBacking {
  public:
   void AddFolder(const std::string& folder);
   void AddSubfolder(const std::string& folder, const std::string& name);  // not a plain file
+  // Puts a new file under the name (an open reader keeps the old one).
   void SetFile(const std::string& folder, const std::string& name, std::string bytes);
   bool HasFile(const std::string& folder, const std::string& name) const;
   std::string FileBytes(const std::string& folder, const std::string& name) const;
@@ -80,29 +132,34 @@ class MemoryBacking : public FileBacking {
 
   HostError CheckFolder(const std::string& folder) override;
   HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override;
-  HostError ReadRange(const std::string& folder, const std::string& name, std::uint64_t offset,
-                      std::size_t length, std::string& bytes) override;
-  HostError WriteFile(const std::string& folder, const std::string& name,
-                      const std::string& bytes) override;
-  HostError AppendFile(const std::string& folder, const std::string& name,
-                       const std::string& bytes) override;
+  HostError Inspect(const std::string& folder, const std::string& name) override;
+  HostError OpenRead(const std::string& folder, const std::string& name,
+                     std::unique_ptr<ReadHandle>& handle) override;
+  HostError CreateScratch(const std::string& folder, std::string& name,
+                          std::unique_ptr<WriteHandle>& handle) override;
   HostError Rename(const std::string& folder, const std::string& from,
                    const std::string& to) override;
   HostError Remove(const std::string& folder, const std::string& name) override;
+  HostError LockFolder(const std::string& folder, std::unique_ptr<FolderLock>& lock) override;
+  void RemoveStaleScratch(const std::string& folder,
+                          const std::vector<std::string>& names) override;
 
  private:
+  using Bytes = std::shared_ptr<std::string>;
   struct Folder {
-    std::map<std::string, std::string> files;
+    std::map<std::string, Bytes> files;
     std::set<std::string> subfolders;
     bool unreadable = false;
     bool readOnly = false;
   };
+  class Writer;
   Folder* Find(const std::string& folder);
   std::uint64_t UsedSpace() const;
-  HostError CheckWrite(const std::string& folder, const std::string& name, Folder*& f,
-                       std::uint64_t growth);
+  HostError CheckChange(const std::string& folder, Folder*& f);
+  HostError Append(const std::string& folder, const std::string& name, std::string_view bytes);
 
   std::map<std::string, Folder> folders_;
   std::uint64_t spaceLimit_ = UINT64_MAX;
   HostError failure_ = HostError::None;
+  long scratchCount_ = 0;
 };

@@ -2,22 +2,37 @@
 // touches the host, channels for text and record files, delete, rename, listing.
 //
 // A name is "X:NAME.EXT" or "NAME.EXT" (the current drive: the program's own folder).
-// Names are matched without regard to letter case against what the folder holds.
+// Names are matched without regard to letter case against what the folder holds; DOS
+// names are code page 437, spelt in UTF-8 on the host.
+//
+// A drive's folder may be used by other programs at the same time: a file is read through
+// the one handle it was opened with, and every file written replaces its name in one
+// rename, never through a link.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/keyboard.h"
 
 // ---- The program's side ----
 void OpenInput(int channel, std::string_view name, OperationSite site);
+// Opens a new file for writing under a scratch name of its own; `name` itself is not
+// touched until the file is put in place.
 void OpenOutput(int channel, std::string_view name, OperationSite site);
 void OpenRecords(int channel, std::string_view name, int recordLength, OperationSite site);
-void Close(int channel, OperationSite site);  // a closed channel is no error
-void CloseAll();
+// A closed channel is no error. An output channel's file is written whole here, its end
+// mark last; it stays under its scratch name until PutFileInPlace.
+void Close(int channel, OperationSite site);
+// The file written on the closed output channel replaces its name in one rename: the old
+// file or the new one stands there at every moment. A file never put in place is given up
+// when its channel is opened again or closed once more.
+void PutFileInPlace(int channel, OperationSite site);
+void CloseAll();  // every channel closed; files not put in place given up
 
 // Up to CR (an LF right after it consumed), bytes 0 dropped, at most 255 characters a read.
 // The file ends at its physical end or at the first byte 26; nothing left raises 62.
@@ -35,8 +50,9 @@ std::string ReadRecord(int channel, OperationSite site);  // the next record
 std::string ReadRecord(int channel, long recordNumber, OperationSite site);
 
 void DeleteFile(std::string_view name, OperationSite site);  // 53 when missing
+// 58 when a file of the new name exists.
 void RenameFile(std::string_view oldName, std::string_view newName, OperationSite site);
-// Renames over an existing file in one step (the safe replace of a file written in full).
+// Renames over an existing file in one step, which keeps its host name.
 void ReplaceFile(std::string_view fromName, std::string_view toName, OperationSite site);
 bool FileExists(std::string_view name, OperationSite site);
 
@@ -49,11 +65,36 @@ std::vector<std::string> DirectoryListing(char drive, std::string_view extension
 // characters only); the drive prefix, if any, is not part of the check.
 bool IsValidDosName(std::string_view name);
 
+// Serialises steps that must go together with any other program using the drive's folder
+// (a file written and read back, say): an advisory lock on the folder, held while this
+// lives. A key wait lets it go and takes it again afterwards, so that no program waits on
+// another's user; function-key traps wait while it is held.
+class DriveLock {
+ public:
+  explicit DriveLock(char drive);
+  ~DriveLock();
+  DriveLock(const DriveLock&) = delete;
+  DriveLock& operator=(const DriveLock&) = delete;
+  // Whether the lock was held throughout since it was taken or since the last call; when
+  // not, another program may have come between, and the steps are done again.
+  bool HeldThroughout();
+
+ private:
+  int drive_ = -1;
+  std::uint64_t breaks_ = 0;
+  SuspendTraps traps_;
+};
+
 // ---- The host's side ----
-void MapDrive(char letter, std::string hostFolder, bool writeProtected);
+// A drive mapped read-only is never changed: writes get the write-protect error, and the
+// copy of a plot is kept in memory instead (SaveImageWhereWritable).
+void MapDrive(char letter, std::string hostFolder, bool readOnly);
 void SetProgramFolder(std::string hostFolder);  // the current drive's folder
 void SetDriveReady(char letter, bool ready);
-void SetDriveProtected(char letter, bool writeProtected);
+void SetDriveProtected(char letter, bool writeProtected);  // the write-protect tab
+// The folders are listed afresh when next needed: for a host (or a test) that changed a
+// drive's folder itself while the program works. Every key wait does it too.
+void ForgetFolderListings();
 void ResetFiles();  // all channels closed, mappings cleared
 
 // A backing other than the host's folders (fuzzing, tests): every host access goes

@@ -38,11 +38,13 @@ struct ImageFile {
   std::string data;  // exactly the n bytes the header announces
 };
 
-// Reads the header and the data; the end mark and anything after it are not read.
+// Reads the header and the data through one opening of the file; the end mark and
+// anything after it are not read.
 ImageFile ReadImageFile(std::string_view name, OperationSite site) {
   const std::string fullName = WithDefaultExtension(name);
+  constexpr std::size_t Longest = HeaderSize + 0xFFFF;
   for (;;) {
-    std::string bytes = dos_files::ReadFileStart(fullName, HeaderSize, site);
+    const std::string bytes = dos_files::ReadFileStart(fullName, Longest, site);
     if (bytes.empty() || static_cast<unsigned char>(bytes[0]) != ImageMark) {
       RaiseError(ErrorCode::BadFileMode, site);
       continue;
@@ -52,7 +54,6 @@ ImageFile ReadImageFile(std::string_view name, OperationSite site) {
       continue;
     }
     const unsigned length = Word(bytes, 5);
-    bytes = dos_files::ReadFileStart(fullName, HeaderSize + length, site);
     if (bytes.size() < HeaderSize + length) {
       RaiseError(ErrorCode::InputPastEnd, site);
       continue;
@@ -61,10 +62,8 @@ ImageFile ReadImageFile(std::string_view name, OperationSite site) {
   }
 }
 
-}  // namespace
-
-void SaveImage(std::string_view name, OperationSite site) {
-  const ScreenImage& image = DisplayMemory();
+// The file form of a screen image.
+std::string ImageFileBytes(const ScreenImage& image) {
   std::string bytes;
   bytes.reserve(HeaderSize + image.size() + 1);
   bytes += static_cast<char>(ImageMark);
@@ -73,7 +72,22 @@ void SaveImage(std::string_view name, OperationSite site) {
   PutWord(bytes, static_cast<unsigned>(image.size()));
   bytes.append(reinterpret_cast<const char*>(image.data()), image.size());
   bytes += static_cast<char>(EndMark);
-  dos_files::WriteWholeFile(WithDefaultExtension(name), bytes, site);
+  return bytes;
+}
+
+}  // namespace
+
+void SaveImage(std::string_view name, OperationSite site) {
+  SaveImage(name, DisplayMemory(), site);
+}
+
+void SaveImage(std::string_view name, const ScreenImage& image, OperationSite site) {
+  dos_files::WriteWholeFile(WithDefaultExtension(name), ImageFileBytes(image), site);
+}
+
+bool SaveImageWhereWritable(std::string_view name, OperationSite site) {
+  return dos_files::WriteWholeFile(WithDefaultExtension(name), ImageFileBytes(DisplayMemory()),
+                                   site, dos_files::WhenRefused::GiveUp);
 }
 
 void LoadImage(std::string_view name, OperationSite site) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/files_internal.h"
 #include "platform/host.h"
 
 namespace {
@@ -143,6 +144,21 @@ std::optional<std::string> ParseReply(std::string_view line) {
   return std::string(reply);
 }
 
+// No lock of a drive is held while a person is waited for; what was listed may have
+// changed meanwhile.
+class KeyWaitScope {
+ public:
+  KeyWaitScope() { dos_files::BeforeKeyWait(); }
+  ~KeyWaitScope() { dos_files::AfterKeyWait(); }
+  KeyWaitScope(const KeyWaitScope&) = delete;
+  KeyWaitScope& operator=(const KeyWaitScope&) = delete;
+};
+
+void WaitForHost(Host& host) {
+  const KeyWaitScope waiting;
+  host.WaitEvent();
+}
+
 void RunDueTraps() {
   while (SuspendDepth == 0) {
     const int due = DueTrap();
@@ -170,7 +186,7 @@ std::string WaitKey() {
     Host* host = CurrentHost();
     // Without a host no key can ever come: the run is over.
     if (host == nullptr) throw ProgramEnd{EndStatus()};
-    host->WaitEvent();
+    WaitForHost(*host);
   }
 }
 

@@ -58,10 +58,20 @@ std::string DataLineText() {
   return text;
 }
 
+// The copy goes through SCREEN.BAS, written and read back under the drive's lock so that
+// another program's copy never comes between (both again when a key wait let the lock go).
+// A drive the host will not let be written keeps the copy in memory only, silently.
 void CopyToCleanImage() {
   const std::string name = std::string(1, State.DataDrive) + ":screen";
-  SaveImage(name, Site::CopySaveImage);
-  LoadImage(name, State.CleanPlotImage.data(), State.CleanPlotImage.size(), 0, Site::CopyLoadImage);
+  DriveLock lock(State.DataDrive);
+  do {
+    if (!SaveImageWhereWritable(name, Site::CopySaveImage)) {
+      State.CleanPlotImage = DisplayMemory();
+      return;
+    }
+    LoadImage(name, State.CleanPlotImage.data(), State.CleanPlotImage.size(), 0,
+              Site::CopyLoadImage);
+  } while (!lock.HeldThroughout());
 }
 
 void ToggleDataLine() {

@@ -22,6 +22,10 @@ add_test(NAME terminal_tmux
   ${CMAKE_SOURCE_DIR}/examples)
 # Run alone: it reads the pane after fixed pauses, which a loaded machine may overrun.
 set_tests_properties(terminal_tmux PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+# F9, Ctrl-C and SIGTERM in the middle of a sparse listing of 64 GB, in tmux.
+add_test(NAME terminal_sparse_interrupt
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/sparse_interrupt_test.sh $<TARGET_FILE:orbiplot>)
+set_tests_properties(terminal_sparse_interrupt PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
 
 # The PNG test reads the writer's files back with libpng.
 if(TARGET hosts_png_test)

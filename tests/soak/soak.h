@@ -32,6 +32,7 @@
 #include "forms/forms.h"
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
+#include "platform/cp437.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 
@@ -273,6 +274,17 @@ inline std::string Escaped(const std::string& bytes) {
 }
 
 // Reads every file the program wrote with the program's own readers; what failed, or empty.
+// The DOS name (code page 437) that a host name (UTF-8) spells.
+inline std::string DosSpelling(const std::string& hostName) {
+  std::string codes;
+  for (std::size_t at = 0; at < hostName.size();) {
+    const long c = DecodeUtf8(hostName, at);
+    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
+    codes += static_cast<char>(code < 0 ? '?' : code);
+  }
+  return codes;
+}
+
 inline std::string UnreadableWrittenFile(MemoryBacking& backing) {
   std::vector<std::string> names;
   (void)backing.ListFiles(DriveFolder, names);
@@ -289,7 +301,7 @@ inline std::string UnreadableWrittenFile(MemoryBacking& backing) {
   });
   std::string failure;
   for (const std::string& name : names) {
-    const std::string upper = Upper(name);
+    const std::string upper = Upper(DosSpelling(name));
     const std::string stem = upper.substr(0, upper.find('.'));
     ResetProgramState();
     SetStartValues();
@@ -455,7 +467,7 @@ inline Result Run(std::uint64_t seed, long keys) {
           upper == "SCREEN.BAS") {
         continue;
       }
-      if (upper == "SCRN.TMP" || EndsWith(upper, ".$$$")) {
+      if (upper == "SCRN.TMP" || IsScratchName(name)) {
         // A scratch file stays only where a disk fault (or a full disk) cut its write short.
         const std::string bytes = backing.FileBytes(DriveFolder, name);
         const auto old = leftovers.find(name);

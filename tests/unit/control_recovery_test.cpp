@@ -200,7 +200,7 @@ TEST_F(RecoveryTest, WriteProtectedRetriesEveryWriteAfterAKey) {
   for (Site site :
        {Site::SaveDefaultOpen, Site::SaveDefaultWrite, Site::SaveFileClose, Site::SaveFileReplace,
         Site::ViewSaveOpen, Site::ViewSaveWrite, Site::SaveScratchImage, Site::SaveRename,
-        Site::SaveDeleteOld, Site::CopySaveImage}) {
+        Site::SaveReplaceOld, Site::SaveRewriteScratch, Site::CopySaveImage}) {
     SCOPED_TRACE(static_cast<int>(site));
     host.waits.clear();
     FillScreen();

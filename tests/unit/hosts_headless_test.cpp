@@ -215,6 +215,35 @@ TEST_F(HeadlessHostTest, CopyWorksInsideTheScriptFolderAndReportsFailures) {
   EXPECT_FALSE(fs::exists(folder_ / "x.bin"));
 }
 
+// Links in the script's folder that lead out of it are refused as the source, as a folder
+// on the way to the destination and as the destination itself, also when it leads nowhere;
+// nothing outside is read into the folder or written.
+TEST_F(HeadlessHostTest, CopyNeverLeavesTheScriptFolderThroughALink) {
+  test_pc::TempFolder outside;
+  outside.Write("secret.bin", "secret");
+  std::ofstream(folder_ / "source.bin") << "bytes";
+  fs::create_symlink(outside.Path() / "secret.bin", folder_ / "leak.bin");
+  fs::create_directory_symlink(outside.Path(), folder_ / "away");
+  fs::create_symlink(outside.Path() / "secret.bin", folder_ / "over.bin");
+  fs::create_symlink(outside.Path() / "new.bin", folder_ / "dangling.bin");
+  fs::create_symlink(folder_ / "source.bin", folder_ / "inside.bin");
+  Start("{copy leak.bin got.bin}a{copy source.bin away/x.bin}b{copy source.bin over.bin}c"
+        "{copy source.bin dangling.bin}d{copy inside.bin kept.bin}e");
+  testing::internal::CaptureStderr();
+  for (const char* key : {"a", "b", "c", "d", "e"}) EXPECT_EQ(WaitKey(), key);
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(host_->Failed());
+  for (const char* name : {"leak.bin", "away/x.bin", "over.bin", "dangling.bin"}) {
+    EXPECT_NE(messages.find(name), std::string::npos) << messages;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "got.bin"));
+  EXPECT_EQ(outside.Read("secret.bin"), "secret");
+  EXPECT_FALSE(fs::exists(outside.Path() / "x.bin"));
+  EXPECT_FALSE(fs::exists(outside.Path() / "new.bin"));
+  // A link that stays inside is followed.
+  EXPECT_EQ(ReadHostFile(folder_ / "kept.bin"), "bytes");
+}
+
 TEST_F(HeadlessHostTest, AnUnwritableDumpFolderIsReported) {
   Start("{dump shot}a");
   fs::remove_all(folder_ / "out");

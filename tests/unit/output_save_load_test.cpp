@@ -64,7 +64,7 @@ TEST_F(SaveLoadTest, SavedFileIsTheScreenImageAndTheScreenComesBack) {
   EXPECT_EQ(bytes, ImageFileBytes(picture));
   EXPECT_EQ(DisplayMemory(), picture);
   EXPECT_EQ(State.LiveKeyMask, 895);
-  EXPECT_TRUE(SavedPlotTarget().empty());
+  EXPECT_TRUE(RunningSave().target.empty());
 }
 
 TEST_F(SaveLoadTest, SecondSaveUnderTheSameNameReplacesTheFirst) {

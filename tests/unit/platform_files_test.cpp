@@ -2,9 +2,14 @@
 // operations, the directory listing, and how host failures become error codes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -99,11 +104,13 @@ TEST_F(FilesTest, NamesAreMatchedWithoutRegardToCase) {
   // Of two host names that differ only in case, the one in capitals is the file.
   disk.SetFile(Folder, "sales.lst", "lower\r\n");
   disk.SetFile(Folder, "SALES.LST", "upper\r\n");
+  ForgetFolderListings();
   OpenInput(1, "a:Sales.lst", Site);
   EXPECT_EQ(ReadLine(1, Site), "upper");
   Close(1, Site);
   // A name ending in a point is the name without an extension.
   disk.SetFile(Folder, "Plain", "p\r\n");
+  ForgetFolderListings();
   OpenInput(1, "A:PLAIN.", Site);
   EXPECT_EQ(ReadLine(1, Site), "p");
 }
@@ -111,13 +118,16 @@ TEST_F(FilesTest, NamesAreMatchedWithoutRegardToCase) {
 TEST_F(FilesTest, CreatedFilesGetCapitalsReplacedFilesKeepTheirHostName) {
   OpenOutput(1, "a:new.orb", Site);
   Close(1, Site);
-  EXPECT_TRUE(disk.HasFile(Folder, "NEW.ORB"));
+  PutFileInPlace(1, Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "NEW.ORB"), "\x1A");
   EXPECT_FALSE(disk.HasFile(Folder, "new.orb"));
 
   disk.SetFile(Folder, "pmconfig.orb", "old contents\r\n\x1A");
+  ForgetFolderListings();  // another program's change, seen from the next key wait
   OpenOutput(2, "A:PMCONFIG.ORB", Site);
   WriteLine(2, "3 ,22,10,75,N,Y,Y", Site);
   Close(2, Site);
+  PutFileInPlace(2, Site);
   EXPECT_FALSE(disk.HasFile(Folder, "PMCONFIG.ORB"));
   EXPECT_EQ(disk.FileBytes(Folder, "pmconfig.orb"), "3 ,22,10,75,N,Y,Y\r\n\x1A");
 }
@@ -274,21 +284,64 @@ TEST_F(FilesTest, EveryReadOfArbitraryBytesMovesOnUntilTheEnd) {
 
 // ---- Writing ----
 
-TEST_F(FilesTest, WritesGoThroughAtOnceAndCloseAddsTheEndMark) {
-  OpenOutput(1, "A:VIEW.VUE", Site);
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "");
-  WriteLine(1, "1,2,3", Site);
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n");
-  WriteLine(1, "", Site);
-  Close(1, Site);
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
-  Close(1, Site);  // closing a closed channel is no error and adds nothing
-  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
+// The names the drive holds other than the program's scratch files.
+Strings VisibleNames(MemoryBacking& disk) {
+  Strings names;
+  Strings all;
+  disk.ListFiles(Folder, all);
+  for (const std::string& name : all) {
+    if (!IsScratchName(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  OpenOutput(1, "A:LAST.TXT", Site);
-  WriteLine(1, "x", Site);
-  CloseAll();
-  EXPECT_EQ(disk.FileBytes(Folder, "LAST.TXT"), "x\r\n\x1A");
+TEST_F(FilesTest, AFileWrittenReplacesItsNameOnlyWhenPutInPlace) {
+  disk.SetFile(Folder, "VIEW.VUE", "old\r\n\x1A");
+  OpenOutput(1, "A:VIEW.VUE", Site);
+  WriteLine(1, "1,2,3", Site);
+  WriteLine(1, "", Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "old\r\n\x1A");
+  Close(1, Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "old\r\n\x1A");  // still under its scratch name
+  PutFileInPlace(1, Site);
+  EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A");
+  EXPECT_EQ(VisibleNames(disk), Strings{"VIEW.VUE"});
+  Strings all;
+  disk.ListFiles(Folder, all);
+  EXPECT_EQ(all.size(), 1u) << "no scratch file left";
+  Close(1, Site);  // closing a closed channel is no error and changes nothing
+  EXPECT_EQ(Raised(Site, [] { PutFileInPlace(1, Site); }), ErrorCode::BadFileNumber);
+
+  // A file given up before it was put in place leaves nothing: closed again, opened
+  // again, or closed with every channel.
+  const std::vector<std::function<void()>> givingUp = {
+      [] { Close(1, Site); }, [] { CloseAll(); }, [] { OpenInput(1, "A:VIEW.VUE", Site); }};
+  for (std::size_t i = 0; i < givingUp.size(); ++i) {
+    Close(1, Site);
+    OpenOutput(1, "A:VIEW.VUE", Site);
+    WriteLine(1, "lost", Site);
+    if (i != 1) Close(1, Site);
+    givingUp[i]();
+    Close(1, Site);
+    all.clear();
+    disk.ListFiles(Folder, all);
+    EXPECT_EQ(all, Strings{"VIEW.VUE"}) << "way " << i;
+    EXPECT_EQ(disk.FileBytes(Folder, "VIEW.VUE"), "1,2,3\r\n\r\n\x1A") << "way " << i;
+  }
+}
+
+// Scratch files are no DOS names: no listing or lookup sees them.
+TEST_F(FilesTest, ScratchFilesAreInvisible) {
+  OpenOutput(1, "A:SEEN.LST", Site);
+  Close(1, Site);
+  Strings all;
+  disk.ListFiles(Folder, all);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_TRUE(IsScratchName(all[0]));
+  EXPECT_FALSE(IsValidDosName(all[0]));
+  EXPECT_EQ(DirectoryListing('A', "LST", Site), Strings{});
+  EXPECT_FALSE(FileExists("A:SEEN.LST", Site));
 }
 
 TEST_F(FilesTest, ChannelErrors) {
@@ -363,6 +416,7 @@ TEST_F(FilesTest, DeleteRenameAndReplace) {
   // Replacing keeps the host name of the file replaced.
   disk.SetFile(Folder, "$CONFIG.TMP", "fresh");
   disk.SetFile(Folder, "pmconfig.orb", "stale");
+  ForgetFolderListings();
   ReplaceFile("A:$CONFIG.TMP", "A:PMCONFIG.ORB", Site);
   EXPECT_EQ(disk.FileBytes(Folder, "pmconfig.orb"), "fresh");
   EXPECT_FALSE(disk.HasFile(Folder, "$CONFIG.TMP"));
@@ -439,12 +493,11 @@ TEST_F(FilesTest, WriteProtectedDriveRefusesEveryChange) {
             ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { Close(2, Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(disk.FileBytes(Folder, "KEEP.TXT"), "keep\r\n");
-  EXPECT_EQ(disk.FileBytes(Folder, "OPEN.TXT"), "");
-  EXPECT_FALSE(disk.HasFile(Folder, "NEW.TXT"));
+  EXPECT_EQ(VisibleNames(disk), Strings{"KEEP.TXT"});
   // Reading goes on.
   OpenInput(1, "A:KEEP.TXT", Site);
   EXPECT_EQ(ReadLine(1, Site), "keep");
-  EXPECT_EQ(DirectoryListing('A', "TXT", Site).size(), 2u);
+  EXPECT_EQ(DirectoryListing('A', "TXT", Site).size(), 1u);
   // The close that could not add its end mark gave the channel up all the same.
   EXPECT_EQ(Raised(Site, [] { WriteLine(2, "x", Site); }), ErrorCode::BadFileNumber);
 }
@@ -510,17 +563,23 @@ TEST_F(FilesTest, MissingOrUnreadableFolderIsNotReady) {
 }
 
 TEST_F(FilesTest, FullDiskAndOtherFailures) {
-  disk.SetSpaceLimit(10);
+  disk.SetFile(Folder, "BIG.TXT", "old\r\n");
+  disk.SetSpaceLimit(12);
   OpenOutput(1, "A:BIG.TXT", Site);
   WriteLine(1, "12345", Site);
-  EXPECT_EQ(Raised(Site, [] { WriteLine(1, "67890", Site); }), ErrorCode::DiskFull);
-  EXPECT_EQ(disk.FileBytes(Folder, "BIG.TXT"), "12345\r\n");
+  WriteLine(1, "67890", Site);
+  // The file is written whole at its close: that is where the disk is full.
+  EXPECT_EQ(Raised(Site, [] { Close(1, Site); }), ErrorCode::DiskFull);
+  EXPECT_EQ(VisibleNames(disk), Strings{"BIG.TXT"});
+  EXPECT_EQ(disk.FileBytes(Folder, "BIG.TXT"), "old\r\n");
   disk.SetSpaceLimit(UINT64_MAX);
   disk.SetReadOnly(Folder, true);  // the host refuses changes though the drive is not protected
   EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:RO.TXT", Site); }), ErrorCode::DiskWriteProtected);
   disk.SetReadOnly(Folder, false);
+  // A folder under the name can no more be written over than a protected disk.
   disk.AddSubfolder(Folder, "DIR.TXT");
-  EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:DIR.TXT", Site); }), ErrorCode::DeviceIOError);
+  EXPECT_EQ(Raised(Site, [] { OpenOutput(2, "A:DIR.TXT", Site); }), ErrorCode::DiskWriteProtected);
+  EXPECT_EQ(Raised(Site, [] { SaveImage("A:DIR.TXT", Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { OpenInput(2, "A:DIR.TXT", Site); }), ErrorCode::FileNotFound);
   disk.FailEverything(HostError::Other);
   EXPECT_EQ(Raised(Site, [] { OpenInput(2, "A:BIG.TXT", Site); }), ErrorCode::DeviceIOError);
@@ -588,8 +647,9 @@ TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
 
   OpenOutput(2, "a:cfg.orb", Site);
   WriteLine(2, "1,2", Site);
-  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n");
   Close(2, Site);
+  EXPECT_FALSE(std::filesystem::exists(drive + "/CFG.ORB"));
+  PutFileInPlace(2, Site);
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
   RenameFile("A:CFG.ORB", "A:DONE.ORB", Site);
   EXPECT_TRUE(std::filesystem::exists(drive + "/DONE.ORB"));
@@ -610,10 +670,124 @@ TEST_F(HostFilesTest, FilesWrittenOverHoldOnlyTheNewBytes) {
   }
   test_pc::WriteHostFile(drive + "/CFG.ORB", std::string(300, 'x'));
   OpenOutput(1, "A:CFG.ORB", Site);
-  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "");
   WriteLine(1, "1,2", Site);
   Close(1, Site);
+  EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), std::string(300, 'x'));
+  PutFileInPlace(1, Site);
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
+}
+
+// DOS names are code page 437, host names UTF-8. Only a to z are capitalised, so É and é
+// make two names; a host name that is not UTF-8, or has a character the code page lacks,
+// is no DOS name.
+TEST_F(HostFilesTest, NamesOutsideAsciiAreCodePage437SpeltInUtf8) {
+  test_pc::WriteHostFile(drive + "/CAF\xC3\x89.LST", "capital\r\n");  // CAFÉ.LST
+  test_pc::WriteHostFile(drive + "/caf\xC3\xA9.lst", "small\r\n");    // café.lst
+  test_pc::WriteHostFile(drive + "/BAD\xFF.LST", "not utf-8\r\n");
+  test_pc::WriteHostFile(drive + "/\xE6\x97\xA5.LST", "no code page 437 character\r\n");
+  EXPECT_EQ(DirectoryListing('A', "LST", Site), (Strings{"CAF\x82    .LST", "CAF\x90    .LST"}));
+  const struct {
+    const char* name;
+    const char* line;
+  } opened[] = {{"A:CAF\x90.LST", "capital"}, {"A:caf\x90.lst", "capital"},
+                {"A:CAF\x82.LST", "small"},   {"a:caf\x82.Lst", "small"}};
+  for (const auto& c : opened) {
+    OpenInput(1, c.name, Site);
+    EXPECT_EQ(ReadLine(1, Site), c.line) << c.name;
+    Close(1, Site);
+  }
+  // A name typed with codes 128-255 is created as its UTF-8 spelling.
+  SaveImage("A:CAF\x82", Site);
+  EXPECT_TRUE(std::filesystem::is_regular_file(drive + "/CAF\xC3\xA9.BAS"));
+  OpenOutput(1, "A:\x9A" "ber.orb", Site);  // Ü (code 154)
+  Close(1, Site);
+  PutFileInPlace(1, Site);
+  EXPECT_TRUE(std::filesystem::is_regular_file(drive + "/\xC3\x9C" "BER.ORB"));
+}
+
+// A run's first listing of a drive it may write removes the scratch files that runs killed
+// long ago left there; fresh ones (another copy may be writing them) and other files stay.
+TEST_F(HostFilesTest, OldScratchFilesOfKilledRunsAreRemoved) {
+  const auto dayAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+  const std::string old = "/.orbiplot-scratch-1-2-3";
+  const std::string fresh = "/.orbiplot-scratch-1-2-4";
+  const std::string other = "/.hidden";
+  for (bool readOnly : {true, false}) {
+    for (const std::string& name : {old, fresh, other}) {
+      test_pc::WriteHostFile(drive + name, "x");
+      if (name != fresh) std::filesystem::last_write_time(drive + name, dayAgo);
+    }
+    MapDrive('A', drive, readOnly);
+    DirectoryListing('A', "LST", Site);
+    EXPECT_EQ(std::filesystem::exists(drive + old), readOnly) << "read-only " << readOnly;
+    EXPECT_TRUE(std::filesystem::exists(drive + fresh));
+    EXPECT_TRUE(std::filesystem::exists(drive + other));
+  }
+}
+
+// A folder path the host cannot take, one name too long or the whole path too long, is a
+// drive that is not ready.
+TEST_F(HostFilesTest, AFolderPathTooLongIsADriveNotReady) {
+  std::string deep = root;
+  while (deep.size() < 5000) deep += "/" + std::string(100, 'd');
+  for (const std::string& folder : {root + "/" + std::string(300, 'n'), deep}) {
+    MapDrive('B', folder, false);
+    EXPECT_EQ(Raised(Site, [] { DirectoryListing('B', "LST", Site); }), ErrorCode::DiskNotReady);
+    EXPECT_EQ(Raised(Site, [] { OpenInput(1, "B:X.LST", Site); }), ErrorCode::DiskNotReady);
+    EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "B:X.ORB", Site); }), ErrorCode::DiskNotReady);
+    EXPECT_EQ(Raised(Site, [] { SaveImage("B:SCREEN", Site); }), ErrorCode::DiskNotReady);
+  }
+}
+
+// Whether another process could take the folder's lock just now.
+bool LockIsFree(const std::string& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The drive's lock keeps other programs out while it is held, and is let go while the
+// program waits for a key (the holder then learns that it was); function keys pressed while
+// it is held act once it is given up.
+TEST_F(HostFilesTest, TheDriveLockKeepsOthersOutExceptWhileAKeyIsWaitedFor) {
+  test_pc::TestHost host;
+  test_pc::ResetPc(&host);
+  MapDrive('A', drive, false);
+  BindKeyTrap(1, CountTrap);
+  KeyTrapOn(1);
+  TrapRuns = 0;
+  bool freeDuringTheWait = false;
+  host.Then([&] {
+    freeDuringTheWait = LockIsFree(drive);
+    PressKey("x");
+  });
+  EXPECT_TRUE(LockIsFree(drive));
+  {
+    DriveLock lock('A');
+    EXPECT_FALSE(LockIsFree(drive));
+    {
+      DriveLock nested('A');  // the same program may take it again
+    }
+    EXPECT_FALSE(LockIsFree(drive));
+    PressKey(ExtendedKey(scan::F1));
+    CheckPoint();
+    EXPECT_EQ(TrapRuns, 0) << "a trap ran while the lock was held";
+    EXPECT_TRUE(lock.HeldThroughout());
+    EXPECT_EQ(WaitKey(), "x");
+    EXPECT_TRUE(freeDuringTheWait);
+    EXPECT_FALSE(LockIsFree(drive));
+    EXPECT_FALSE(lock.HeldThroughout());
+    EXPECT_TRUE(lock.HeldThroughout());
+  }
+  EXPECT_TRUE(LockIsFree(drive));
+  CheckPoint();
+  EXPECT_EQ(TrapRuns, 1);
+  KeyTrapOff(1);
 }
 
 TEST_F(HostFilesTest, HostFailuresBecomeErrorCodes) {

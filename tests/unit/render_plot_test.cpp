@@ -1,5 +1,6 @@
 // The series, the data line and its toggle, and the clean copy of the picture.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "render_test_support.h"
@@ -177,15 +178,19 @@ class RenderCopyTest : public RenderPlotTest {
     MapDrive('A', folder_.Path().string(), false);
     State.DataDrive = 'A';
   }
+  // A framed series on the screen, and a clean copy that differs from it.
+  void DrawAPlot() {
+    Series({2, 8, 30, 8, 2});
+    Layer(WidestArea(), 1, 5, 0, 10);
+    DrawFrame();
+    DrawSeries();
+    State.CleanPlotImage.fill(0x55);
+  }
   test_pc::TempFolder folder_;
 };
 
 TEST_F(RenderCopyTest, CopyWritesScreenBasAndReadsItBack) {
-  Series({2, 8, 30, 8, 2});
-  Layer(WidestArea(), 1, 5, 0, 10);
-  DrawFrame();
-  DrawSeries();
-  State.CleanPlotImage.fill(0x55);
+  DrawAPlot();
   CopyToCleanImage();
 
   EXPECT_EQ(State.CleanPlotImage, DisplayMemory());
@@ -215,9 +220,30 @@ TEST_F(RenderCopyTest, CopyReplacesTheOldFile) {
   EXPECT_EQ(files, 1);
 }
 
-TEST_F(RenderCopyTest, WriteProtectedDriveIsRaised) {
-  ResetFiles();
-  MapDrive('A', folder_.Path().string(), true);
+// A drive the host will not let be written keeps the copy in memory, silently: mapped
+// read-only, or a folder standing under the copy's name.
+TEST_F(RenderCopyTest, AnUnwritableDriveKeepsTheCopyInMemory) {
+  const std::string bas = folder_.Path().string() + "/SCREEN.BAS";
+  const std::vector<std::function<void()>> unwritable = {
+      [&] { MapDrive('A', folder_.Path().string(), true); },
+      [&] { std::filesystem::create_directory(bas); },
+  };
+  for (std::size_t i = 0; i < unwritable.size(); ++i) {
+    SCOPED_TRACE(i);
+    MapDrive('A', folder_.Path().string(), false);
+    unwritable[i]();
+    DrawAPlot();
+    CopyToCleanImage();
+    EXPECT_EQ(State.CleanPlotImage, DisplayMemory());
+    EXPECT_EQ(std::filesystem::is_regular_file(bas), false);
+    std::filesystem::remove(bas);
+    SetGraphicsMode();
+  }
+}
+
+// The write-protect tab set while the program runs is answered as every write is.
+TEST_F(RenderCopyTest, TheWriteProtectTabIsRaised) {
+  SetDriveProtected('A', true);
   try {
     CopyToCleanImage();
     ADD_FAILURE() << "no error raised";

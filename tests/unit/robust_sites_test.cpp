@@ -180,7 +180,8 @@ const std::map<Site, Operation>& SiteTable() {
       {Site::CopyLoadImage, O::ImageRead},
       {Site::SaveScratchImage, O::ImageWrite},
       {Site::SaveRename, O::Rename},
-      {Site::SaveDeleteOld, O::Delete},
+      {Site::SaveReplaceOld, O::Replace},
+      {Site::SaveRewriteScratch, O::ImageWrite},
       {Site::SaveReadBack, O::ImageRead},
       {Site::LoadListing, O::Listing},
       {Site::LoadReadImage, O::ImageRead},
@@ -237,8 +238,8 @@ bool IsOneOf(Site site, std::initializer_list<Site> sites) {
 Answer Expected(Site site, ErrorCode code, bool escape) {
   using E = ErrorCode;
   const Operation operation = SiteTable().at(site);
-  // The old saved plot is deleted inside the recovery: a failure there has no answer.
-  if (site == Site::SaveDeleteOld) return Answer{Kind::Fatal, 0, "", "x"};
+  // The old saved plot is replaced inside the recovery: a failure there has no answer.
+  if (site == Site::SaveReplaceOld) return Answer{Kind::Fatal, 0, "", "x"};
   if (code == E::FileNotFound &&
       IsOneOf(site, {Site::ConfigOpenFile, Site::ConfigOpenDefault, Site::ViewOpen})) {
     return Answer{Kind::Silent, 0, "", "x"};
