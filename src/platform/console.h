@@ -31,7 +31,9 @@ struct CursorState {
 };
 
 // What a host shows. Cells hold CP437 codes 0-255. In graphics mode `cells` is the shadow
-// of the characters printed on the graphics screen (blank where nothing was printed).
+// of the characters the program put on the graphics screen (printed text, the characters
+// of label mode on the cell grid, the text of a picture read from a file), each while its
+// cell still shows it; blank elsewhere, however the pixels look.
 struct ConsoleState {
   ScreenMode mode = ScreenMode::Text;
   std::array<std::uint8_t, TextRows * TextColumns> cells{};
@@ -82,10 +84,17 @@ using ImageBlock = std::vector<std::uint8_t>;
 enum class PutAction { Copy, CopyInverted };
 ImageBlock GetImage(int x1, int y1, int x2, int y2);
 void PutImage(int x, int y, const ImageBlock& block, PutAction action);  // 5 when it does not fit
+// The same, for a block that draws the character `code`: where the block fills one text
+// cell exactly, that cell reads as the character while it shows these pixels.
+void PutImage(int x, int y, const ImageBlock& block, PutAction action, int code);
 std::uint8_t ReadImageByte(int offset);
 // The whole display memory, for the program's own copies (save, load, label mode, print).
 const ScreenImage& DisplayMemory();
+// Cells that still show what the program put there read as those characters.
 void SetDisplayMemory(const ScreenImage& image);
+// A picture from a file, whose text the program never printed: besides, a cell that
+// shows a printable character other than '-' and '_' reads as that character.
+void ShowPicture(const ScreenImage& image);
 
 // ---- Screen image files ----
 // 253, segment, offset, length n (little-endian 16-bit), n data bytes, 26.
