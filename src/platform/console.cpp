@@ -83,7 +83,8 @@ const std::unordered_map<std::uint64_t, std::uint8_t>& GlyphLookup() {
   static const auto lookup = [] {
     std::unordered_map<std::uint64_t, std::uint8_t> map;
     for (int code = 126; code >= 33; --code) {
-      if (code != '-' && code != '_') map[PackRows(FontTable[code])] = static_cast<std::uint8_t>(code);
+      if (code != '-' && code != '_')
+        map[PackRows(FontTable[code])] = static_cast<std::uint8_t>(code);
     }
     return map;
   }();

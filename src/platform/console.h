@@ -18,12 +18,14 @@ inline constexpr int ScreenImageSize = 16384;
 
 // Pixel (x, y) is bit 7 - (x mod 8) of byte 8192 * (y mod 2) + 80 * (y div 2) + (x div 8).
 using ScreenImage = std::array<std::uint8_t, ScreenImageSize>;
-constexpr int ScreenImageOffset(int x, int y) { return 8192 * (y % 2) + 80 * (y / 2) + x / 8; }
+constexpr int ScreenImageOffset(int x, int y) {
+  return 8192 * (y % 2) + 80 * (y / 2) + x / 8;
+}
 
 enum class ScreenMode { Text, Graphics };
 
 struct CursorState {
-  int row = 1;  // 1..25
+  int row = 1;     // 1..25
   int column = 1;  // 1..80
   bool visible = false;
   int startLine = 6;  // scan lines of the 8-line cell
@@ -40,17 +42,17 @@ struct ConsoleState {
   CursorState cursor;
   ScreenImage display{};
   std::uint64_t version = 0;  // grows at every change a host might show
-  std::uint64_t bells = 0;  // bells sounded since start
+  std::uint64_t bells = 0;    // bells sounded since start
 };
 const ConsoleState& Console();
 // Back to the state at start (tests, and the start of a run).
 void ResetConsole();
 
 // ---- Text screen ----
-void SetTextMode();  // 80 x 25 text, screen cleared
+void SetTextMode();      // 80 x 25 text, screen cleared
 void SetGraphicsMode();  // 640 x 200 two colours, screen cleared
-void ClearScreen();  // every cell blank, cursor to row 1, column 1
-void KeyDisplayOff();  // the console's own key-label line (never shown on this PC)
+void ClearScreen();      // every cell blank, cursor to row 1, column 1
+void KeyDisplayOff();    // the console's own key-label line (never shown on this PC)
 // A column beyond 80 (or a row outside 1..25) raises error 5.
 void SetCursor(int row, int column);
 void SetCursor(int row, int column, bool visible);
