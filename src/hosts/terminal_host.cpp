@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,7 @@ struct TerminalHost::Impl {
   const char* setShape = nullptr;  // the terminal's cursor-shape control (DECSCUSR)
   const char* resetShape = nullptr;
   long long lastPump = 0;
+  TerminalKeyReader keys{ReadCurses};
 
   // The graphics screen in the terminal's own pixels, as one image over the cells.
   PixelProtocol pixels = PixelProtocol::None;
@@ -386,11 +388,8 @@ void TerminalHost::Impl::CheckEndSignal() {
 // Delivers every key the terminal has ready; true when one reached the PC.
 bool TerminalHost::Impl::DrainInput() {
   bool delivered = false;
-  for (;;) {
-    wint_t value = 0;
-    const int kind = wget_wch(stdscr, &value);
-    if (kind == ERR) break;
-    const TerminalKey key = MapTerminalKey(kind == KEY_CODE_YES, static_cast<unsigned>(value));
+  while (const std::optional<TerminalKey> next = keys.Next()) {
+    const TerminalKey& key = *next;
     switch (key.action) {
       case TerminalKeyAction::Key:
         PressKey(key.key);
@@ -406,6 +405,9 @@ bool TerminalHost::Impl::DrainInput() {
         tooSmall = false;
         clearok(curscr, TRUE);
         ReadCellSize();
+        break;
+      case TerminalKeyAction::Bell:
+        beep();
         break;
       case TerminalKeyAction::None:
         break;

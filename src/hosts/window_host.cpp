@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/function_key_prefix.h"
 #include "hosts/picture_view.h"
 #include "hosts/sdl_api.h"
 #include "hosts/window_keys.h"
@@ -80,9 +81,14 @@ struct WindowHost::Impl {
 
   static constexpr int kPumpIntervalMs = 15;
 
+  FunctionKeyPrefix prefix;
+  std::string skipText;  // the text of the Alt+digit just pressed
+
   void Present();
   bool Drain();
   bool Handle(const SDL_Event& event);
+  bool Type(const std::string& key);
+  void Bell();
   void ShowScrollLock();
   void CheckEndSignal() const;
   void Close();
@@ -124,6 +130,15 @@ bool WindowHost::Impl::Drain() {
   return delivered;
 }
 
+// A key goes to the PC through the Ctrl-F prefix; true when one reached it.
+bool WindowHost::Impl::Type(const std::string& key) {
+  FunctionKeyPrefix::Outcome outcome = prefix.Take(key);
+  if (outcome.bell) Bell();
+  if (outcome.key.empty()) return false;
+  PressKey(outcome.key);
+  return true;
+}
+
 bool WindowHost::Impl::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -152,13 +167,18 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
       const WindowKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
       if (key.action == WindowKeyAction::Quit) throw ProgramEnd{EndStatus()};
       if (key.action != WindowKeyAction::Key) return false;
-      PressKey(key.key);
-      return true;
+      // Alt with a digit may type the digit as text too: that text is no key.
+      const bool altDigit = (event.key.keysym.mod & KMOD_ALT) != 0 && IsExtendedKey(key.key);
+      skipText = altDigit ? std::string(1, static_cast<char>(event.key.keysym.sym)) : "";
+      return Type(key.key);
     }
     case SDL_TEXTINPUT: {
-      const std::vector<std::string> keys = MapWindowText(event.text.text);
-      for (const std::string& key : keys) PressKey(key);
-      return !keys.empty();
+      const bool skip = !skipText.empty() && skipText == event.text.text;
+      skipText.clear();
+      if (skip) return false;
+      bool typed = false;
+      for (const std::string& key : MapWindowText(event.text.text)) typed = Type(key) || typed;
+      return typed;
     }
     default:
       return false;
@@ -285,32 +305,34 @@ bool WindowHost::ScrollLock() {
 }
 
 void WindowHost::Bell() {
-  Impl& impl = *impl_;
-  const SdlApi& sdl = *impl.sdl;
-  if (!impl.audioTried) {
+  impl_->Bell();
+}
+
+void WindowHost::Impl::Bell() {
+  const SdlApi& api = *sdl;
+  if (!audioTried) {
     // Sound is opened at the first bell only: most runs never ring one.
-    impl.audioTried = true;
-    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    audioTried = true;
+    if (api.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{};
       want.freq = kBellRate;
       want.format = AUDIO_S16SYS;
       want.channels = 1;
       want.samples = 1024;
-      impl.audio = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-      if (impl.audio != 0) sdl.SDL_PauseAudioDevice(impl.audio, 0);
+      audio = api.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (audio != 0) api.SDL_PauseAudioDevice(audio, 0);
     }
   }
-  if (impl.audio != 0) {
+  if (audio != 0) {
     // A bell still sounding is not lengthened by the next one.
-    if (sdl.SDL_GetQueuedAudioSize(impl.audio) > 0) return;
+    if (api.SDL_GetQueuedAudioSize(audio) > 0) return;
     std::vector<std::int16_t> wave(kBellSamples);
     const int halfPeriod = kBellRate / (2 * kBellHertz);
     for (int i = 0; i < kBellSamples; ++i) {
       wave[static_cast<std::size_t>(i)] = (i / halfPeriod) % 2 == 0 ? kBellLevel : -kBellLevel;
     }
-    sdl.SDL_QueueAudio(impl.audio, wave.data(),
-                       static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
+    api.SDL_QueueAudio(audio, wave.data(), static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
     return;
   }
-  if (sdl.SDL_FlashWindow != nullptr) sdl.SDL_FlashWindow(impl.window, SDL_FLASH_BRIEFLY);
+  if (api.SDL_FlashWindow != nullptr) api.SDL_FlashWindow(window, SDL_FLASH_BRIEFLY);
 }

@@ -321,6 +321,12 @@ TEST(WindowKeysTest, KeysThatTypeNoTextBecomePcKeys) {
       {SDLK_a, KMOD_LCTRL, WindowKeyAction::Key, "\x01"},
       {SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, WindowKeyAction::Key, "\x1a"},
       {SDLK_c, KMOD_LCTRL, WindowKeyAction::Quit, ""},
+      {SDLK_f, KMOD_LCTRL, WindowKeyAction::Key, "\x06"},  // the prefix of F1-F10
+      {SDLK_1, KMOD_LALT, WindowKeyAction::Key, ext(59)},  // Alt with a digit: F1-F10
+      {SDLK_9, KMOD_RALT, WindowKeyAction::Key, ext(67)},
+      {SDLK_0, KMOD_LALT | KMOD_NUM, WindowKeyAction::Key, ext(68)},
+      {SDLK_KP_1, KMOD_LALT | KMOD_NUM, WindowKeyAction::None, ""},  // not the keypad's
+      {SDLK_1, 0, WindowKeyAction::None, ""},
       {SDLK_a, 0, WindowKeyAction::None, ""},  // typed text comes as text
       {SDLK_a, KMOD_LSHIFT, WindowKeyAction::None, ""},
       {SDLK_SPACE, 0, WindowKeyAction::None, ""},
