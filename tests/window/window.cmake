@@ -3,11 +3,12 @@
 find_package(PNG REQUIRED)
 pkg_check_modules(X11 REQUIRED x11)
 
-# Compares screenshots of the window with headless dumps; closes the window as its close
-# button does.
+# Compares screenshots of the window and of terminals with headless dumps, scaled by the
+# hosts' own code; closes the window as its close button does; tells when a program in a
+# terminal waits for a key.
 add_executable(pixels_check ${CMAKE_CURRENT_LIST_DIR}/pixels_check.cpp)
 target_include_directories(pixels_check PRIVATE ${X11_INCLUDE_DIRS})
-target_link_libraries(pixels_check PRIVATE PNG::PNG ${X11_LINK_LIBRARIES})
+target_link_libraries(pixels_check PRIVATE orbi_hosts PNG::PNG ${X11_LINK_LIBRARIES})
 add_dependencies(pixels_check orbiplot)
 
 add_test(NAME window_xvfb

@@ -3,8 +3,10 @@
 # the same keys are typed into the window with xdotool, and after each group the window's
 # screenshot must come to show the dump scaled as the window scales it: the title, the
 # questions, the menu (also after refused keys ring the bell), the chooser, the forms, the
-# plot (also after resizing the window wider and taller), label mode with the real Scroll
-# Lock key (steps of 8 pixels while it is on, also after the keyboard went elsewhere). Then the close button, --integer-scale with its whole multiples and Ctrl-C,
+# plot (also after resizing the window wider and taller, and narrower than the picture),
+# F10, F6 and F7 typed as Alt+digit and Ctrl-F digit, label mode with the real Scroll Lock
+# key (steps of 8 pixels while it is on, also after the keyboard went elsewhere). Then the
+# close button, --integer-scale with its whole multiples and Ctrl-C,
 # SIGTERM, a missing display, and a headless run that never loads SDL.
 # Usage: window_test.sh ORBIPLOT PIXELS_CHECK EXAMPLES_FOLDER
 set -u
@@ -64,7 +66,7 @@ cat > session.keys << 'EOF'
 {dump title}a<Enter>{dump printer}e<Enter>{dump menu}<F1>{dump chooser}
 WEEKLY<Enter>{dump fields}CASH<Enter>{dump form}
 3<Enter>22<Enter>2<Enter>78<Enter>N<Enter>Y<Enter>Y<Enter><Enter><Enter>N{dump filled}
-<F10>{dump plot}<F6>{dump label0}
+<F10>{dump plot}<F6>{dump label0}<F7><F7>
 {scrolllock on}<Right><Right>X{dump label1}{scrolllock off}<Right>Y{dump label2}
 EOF
 if ! "$orbiplot" --host headless --keys session.keys --drive A=drive-h --printer h.prn \
@@ -174,12 +176,15 @@ if start; then
       *) type_text "$k" ;;
     esac
   done
-  expect filled && keys F10 && expect plot
+  # Alt+0 is F10, Ctrl-F 6 is F6; Alt+7 twice hides and shows the key row, and types no
+  # digit onto the label screen.
+  expect filled && keys alt+0 && expect plot
   # Wider than 4:3, then taller: the picture keeps its shape, black beside or above it.
   resize 1000 500 && expect plot
   resize 500 700 && expect plot
   resize 640 480 && expect plot
-  keys F6 && expect label0
+  keys ctrl+f 6 && expect label0
+  keys alt+7 && keys alt+7 && expect label0
   keys Scroll_Lock
   scroll_lock_shown "pressed"
   # The state stays while another window has the keyboard.
