@@ -10,6 +10,9 @@ packages+=(clang libclang-rt-14-dev)
 # The window host (SDL2) and the terminal's sixel images (chafa), both loaded only when
 # used; the window test runs under Xvfb, typed into with xdotool, screenshots by ImageMagick.
 packages+=(libsdl2-dev libchafa-dev libx11-dev xvfb xdotool imagemagick)
+# The terminal host tested in the terminals people have, under Xvfb (kitty on Mesa's
+# software OpenGL).
+packages+=(xterm mlterm kitty lxterminal libgl1 libgl1-mesa-dri)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,12 @@ add_test(NAME window_xvfb
 set_tests_properties(window_xvfb PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 
+# The terminal host in xterm, mlterm, kitty and lxterminal under Xvfb, also run alone.
+add_test(NAME terminals_xvfb
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/real_terminals_test.sh $<TARGET_FILE:orbiplot>
+  $<TARGET_FILE:pixels_check> ${CMAKE_SOURCE_DIR}/examples)
+set_tests_properties(terminals_xvfb PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+
 if(TARGET hosts_window_test)
   target_include_directories(hosts_window_test PRIVATE ${SDL2_INCLUDE_DIRS})
 endif()

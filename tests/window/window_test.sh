@@ -39,21 +39,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A display of its own: Xvfb picks a free number and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-# The window on that display, even on a desktop that has another of its own; no sound.
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# A display of its own; the window on it, even on a desktop that has another; no sound.
+. "$(dirname "$(realpath "$0")")/xvfb.sh"
+start_xvfb "$work" || exit 1
+unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
 mkdir -p "$work/drive-h" "$work/drive-w" "$work/dumps"
