@@ -18,16 +18,8 @@ orbiplot=$(realpath "$1")
 check=$(realpath "$2")
 examples=$(realpath "$3")
 here=$(dirname "$(realpath "$0")")
-if ! command -v Xvfb > /dev/null; then
-  echo "Xvfb is not installed: skipped"
-  exit 77
-fi
-for tool in xdotool import; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "FAIL: $tool is not installed (scripts/deps.sh installs it)"
-    exit 1
-  fi
-done
+. "$here/../window/xvfb.sh"
+need_x_tools
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -45,7 +37,6 @@ fail() {
   failures=$((failures + 1))
 }
 
-. "$here/../window/xvfb.sh"
 start_xvfb "$work" || exit 1
 cd "$work" || exit 1
 # The terminals' own settings stay out: a home of their own.
@@ -97,21 +88,11 @@ open_terminal() {
   cp "$examples/WEEKLY.LST" "drive-$name/"
   "$@" > "$name.log" 2>&1 &
   terminal_pid=$!
-  wid=""
-  for _ in $(seq 1 300); do
-    wid=$(xdotool search --onlyvisible --name "^orbi-$name\$" 2> /dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  if [ -z "$wid" ]; then
+  if ! find_window "^orbi-$name\$"; then
     fail "$name: no window appeared: $(tail -n 3 "$name.log")"
     return 1
   fi
-  for _ in $(seq 1 100); do
-    xdotool windowfocus "$wid" 2> /dev/null
-    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$wid" ] && return 0
-    sleep 0.1
-  done
+  focus_window && return 0
   fail "$name: the window did not take the focus"
   return 1
 }

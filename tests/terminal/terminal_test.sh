@@ -71,6 +71,14 @@ sent() {
   grep -qF "$(printf "$1")" "$work/output" 2> /dev/null
 }
 
+# Answers the title screen's two questions (the printer type given) and waits for the menu.
+to_menu() {
+  tm send-keys -t run a Enter
+  wait_for "Indicate printer:"
+  tm send-keys -t run "$1" Enter
+  wait_for "ORBIPLOT MENU"
+}
+
 # Checks the exit status (unless "any") and that the terminal is as it was.
 check_restored() {
   local expected_status=$1
@@ -131,10 +139,7 @@ tm kill-session -t run 2> /dev/null
 # label mode (Alt+6) show as their letters; Alt+9 goes back to the menu.
 start 80 25
 if wait_for "Which drive has the data to be graphed"; then
-  tm send-keys -t run a Enter
-  wait_for "Indicate printer:"
-  tm send-keys -t run n Enter
-  wait_for "ORBIPLOT MENU"
+  to_menu n
   tm send-keys -t run M-1
   wait_for "WEEKLY"
   tm send-keys -t run -l WEEKLY
@@ -175,10 +180,7 @@ tm kill-session -t run 2> /dev/null
 # 4. Escape at the main menu ends the program at once, with no key after it.
 start 80 25
 if wait_for "Which drive has the data to be graphed"; then
-  tm send-keys -t run a Enter
-  wait_for "Indicate printer:"
-  tm send-keys -t run n Enter
-  wait_for "ORBIPLOT MENU"
+  to_menu n
   tm send-keys -t run Escape
   check_restored 0
 fi

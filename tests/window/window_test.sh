@@ -13,16 +13,8 @@ set -u
 orbiplot=$(realpath "$1")
 check=$(realpath "$2")
 examples=$(realpath "$3")
-if ! command -v Xvfb > /dev/null; then
-  echo "Xvfb is not installed: skipped"
-  exit 77
-fi
-for tool in xdotool import; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "FAIL: $tool is not installed (scripts/deps.sh installs it)"
-    exit 1
-  fi
-done
+. "$(dirname "$(realpath "$0")")/xvfb.sh"
+need_x_tools
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -40,7 +32,6 @@ fail() {
 }
 
 # A display of its own; the window on it, even on a desktop that has another; no sound.
-. "$(dirname "$(realpath "$0")")/xvfb.sh"
 start_xvfb "$work" || exit 1
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
@@ -72,13 +63,7 @@ start() {
     echo $? > status
   ) &
   run_pid=$!
-  wid=""
-  for _ in $(seq 1 300); do
-    wid=$(xdotool search --onlyvisible --name '^ORBIPLOT' 2> /dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  if [ -z "$wid" ]; then
+  if ! find_window '^ORBIPLOT'; then
     fail "no window appeared: $(cat window.err)"
     return 1
   fi
@@ -87,11 +72,7 @@ start() {
 
 # Gives the window the keyboard.
 focus() {
-  for _ in $(seq 1 100); do
-    xdotool windowfocus "$wid" 2> /dev/null
-    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$wid" ] && return 0
-    sleep 0.1
-  done
+  focus_window && return 0
   fail "the window did not take the focus"
   return 1
 }
