@@ -121,6 +121,7 @@ void RereadAllCells() {
     for (int column = 1; column <= TextColumns; ++column) RereadCell(row, column);
 }
 
+// Before a clear: what each cell shows as a character becomes what it last showed.
 void KeepShownMarks() {
   for (std::size_t cell = 0; cell < Marks.size(); ++cell) {
     if (Screen.cells[cell] != Blank) ClearedMarks[cell] = Marks[cell];

@@ -10,9 +10,10 @@
 //     fills the 80 x 25 cells, and thresholded at 128 it is the dump as the terminal host
 //     scales it to that size
 //   pixels_check waiting PID READ
-//     waits until the process, which had read READ bytes before the keys were typed, has
-//     read more and waits for the next key: every thread asleep and its terminal's input
-//     all read, for 300 ms on end; status 1 when that does not come within 60 seconds
+//     waits until the process has read READ bytes at least (what it had read before keys
+//     were typed, and their bytes) and waits for the next key: every thread asleep and
+//     its terminal's input all read, for 300 ms on end; status 1 when that does not come
+//     within 60 seconds
 //   pixels_check read PID
 //     prints the bytes the process has read so far, for `waiting`
 //   pixels_check close WINDOW-ID
@@ -254,7 +255,7 @@ bool Asleep(const std::string& pid) {
 int Waiting(int argc, char** argv) {
   if (argc != 4) return 2;
   const std::string pid = argv[2];
-  const long long before = std::atoll(argv[3]);
+  const long long least = std::atoll(argv[3]);
   constexpr int kStepMs = 20;
   constexpr int kQuietMs = 300;
   int quiet = 0;
@@ -264,11 +265,12 @@ int Waiting(int argc, char** argv) {
       std::cout << "process " << pid << " is gone\n";
       return 1;
     }
-    quiet = read > before && Asleep(pid) ? quiet + kStepMs : 0;
+    quiet = read >= least && Asleep(pid) ? quiet + kStepMs : 0;
     if (quiet >= kQuietMs) return 0;
     usleep(kStepMs * 1000);
   }
-  std::cout << "process " << pid << " did not come to wait for a key\n";
+  std::cout << "process " << pid << " did not come to wait for a key (it has read "
+            << BytesRead(pid) << " bytes of " << least << ")\n";
   return 1;
 }
 
