@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "hosts/function_key_prefix.h"
 #include "hosts/picture_view.h"
 #include "hosts/sdl_api.h"
 #include "hosts/window_keys.h"
@@ -81,6 +80,7 @@ struct WindowHost::Impl {
 
   static constexpr int kPumpIntervalMs = 15;
 
+  WindowHost* owner = nullptr;  // rings the bell
   FunctionKeyPrefix prefix;
   std::string skipText;  // the text of the Alt+digit just pressed
 
@@ -88,7 +88,6 @@ struct WindowHost::Impl {
   bool Drain();
   bool Handle(const SDL_Event& event);
   bool Type(const std::string& key);
-  void Bell();
   void ShowScrollLock();
   void CheckEndSignal() const;
   void Close();
@@ -133,7 +132,7 @@ bool WindowHost::Impl::Drain() {
 // A key goes to the PC through the Ctrl-F prefix; true when one reached it.
 bool WindowHost::Impl::Type(const std::string& key) {
   FunctionKeyPrefix::Outcome outcome = prefix.Take(key);
-  if (outcome.bell) Bell();
+  if (outcome.bell) owner->Bell();
   if (outcome.key.empty()) return false;
   PressKey(outcome.key);
   return true;
@@ -168,8 +167,10 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
       if (key.action == WindowKeyAction::Quit) throw ProgramEnd{EndStatus()};
       if (key.action != WindowKeyAction::Key) return false;
       // Alt with a digit may type the digit as text too: that text is no key.
-      const bool altDigit = (event.key.keysym.mod & KMOD_ALT) != 0 && IsExtendedKey(key.key);
-      skipText = altDigit ? std::string(1, static_cast<char>(event.key.keysym.sym)) : "";
+      const SDL_Keycode symbol = event.key.keysym.sym;
+      const bool altDigit =
+          (event.key.keysym.mod & KMOD_ALT) != 0 && symbol >= SDLK_0 && symbol <= SDLK_9;
+      skipText = altDigit ? std::string(1, static_cast<char>(symbol)) : "";
       return Type(key.key);
     }
     case SDL_TEXTINPUT: {
@@ -268,7 +269,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
 
-WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  impl_->owner = this;
+}
 
 WindowHost::~WindowHost() {
   impl_->Close();
@@ -305,34 +308,32 @@ bool WindowHost::ScrollLock() {
 }
 
 void WindowHost::Bell() {
-  impl_->Bell();
-}
-
-void WindowHost::Impl::Bell() {
-  const SdlApi& api = *sdl;
-  if (!audioTried) {
+  Impl& impl = *impl_;
+  const SdlApi& sdl = *impl.sdl;
+  if (!impl.audioTried) {
     // Sound is opened at the first bell only: most runs never ring one.
-    audioTried = true;
-    if (api.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    impl.audioTried = true;
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{};
       want.freq = kBellRate;
       want.format = AUDIO_S16SYS;
       want.channels = 1;
       want.samples = 1024;
-      audio = api.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-      if (audio != 0) api.SDL_PauseAudioDevice(audio, 0);
+      impl.audio = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (impl.audio != 0) sdl.SDL_PauseAudioDevice(impl.audio, 0);
     }
   }
-  if (audio != 0) {
+  if (impl.audio != 0) {
     // A bell still sounding is not lengthened by the next one.
-    if (api.SDL_GetQueuedAudioSize(audio) > 0) return;
+    if (sdl.SDL_GetQueuedAudioSize(impl.audio) > 0) return;
     std::vector<std::int16_t> wave(kBellSamples);
     const int halfPeriod = kBellRate / (2 * kBellHertz);
     for (int i = 0; i < kBellSamples; ++i) {
       wave[static_cast<std::size_t>(i)] = (i / halfPeriod) % 2 == 0 ? kBellLevel : -kBellLevel;
     }
-    api.SDL_QueueAudio(audio, wave.data(), static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
+    sdl.SDL_QueueAudio(impl.audio, wave.data(),
+                       static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
     return;
   }
-  if (api.SDL_FlashWindow != nullptr) api.SDL_FlashWindow(window, SDL_FLASH_BRIEFLY);
+  if (sdl.SDL_FlashWindow != nullptr) sdl.SDL_FlashWindow(impl.window, SDL_FLASH_BRIEFLY);
 }

@@ -3,7 +3,6 @@
 #include <SDL_keycode.h>
 
 #include "hosts/cp437.h"
-#include "hosts/function_key_prefix.h"
 #include "platform/keyboard.h"
 
 namespace {
