@@ -105,25 +105,42 @@ go() {
     sleep 0.1
   done
   pid=$(cat "$name.pid" 2> /dev/null)
-  if [ -z "$pid" ] || ! "$check" waiting "$pid" 0 > wait.out; then
+  if [ -z "$pid" ] || ! "$check" waiting "$pid" 1 > wait.out; then
     fail "$name: the program did not start: $(cat wait.out 2> /dev/null)"
     return 1
   fi
 }
 
+# The bytes a terminal sends for a key of xdotool's name.
+key_bytes() {
+  case $1 in
+    alt+*) echo 2 ;;
+    F[1-4]) echo 3 ;; # ESC O P ... ESC O S
+    F*) echo 5 ;;     # ESC [ 1 5 ~ ...
+    *) echo 1 ;;
+  esac
+}
+
 # Types "t TEXT" (the text) and "k KEYS" (keys by xdotool's names), in order, then waits
-# until the program has read them and waits for the next key.
+# until the program has read every byte of them and waits for the next key, so that no
+# key of the next screen comes while this one is still being answered.
 typed() {
-  local before what="$*"
-  before=$("$check" read "$pid")
+  local read what="$*" key
+  read=$("$check" read "$pid")
   while [ $# -ge 2 ]; do
     case $1 in
-      t) xdotool type --delay 20 "$2" ;;
-      k) xdotool key --delay 30 $2 ;;
+      t)
+        xdotool type --delay 20 "$2"
+        read=$((read + ${#2}))
+        ;;
+      k)
+        xdotool key --delay 30 $2
+        for key in $2; do read=$((read + $(key_bytes "$key"))); done
+        ;;
     esac
     shift 2
   done
-  "$check" waiting "$pid" "$before" > wait.out && return 0
+  "$check" waiting "$pid" "$read" > wait.out && return 0
   fail "$name: after '$what': $(cat wait.out)"
   return 1
 }
