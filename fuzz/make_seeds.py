@@ -173,9 +173,12 @@ def terminal():
     corpus.add(fkeys[2] + b"\r" + fkeys[3] + fkeys[6] + fkeys[6] + b"\xc3\xa9\xe2\x94\x80" +
                b"\x1b[24~\x1b[1;2P\x1b[15;5~\x03")
     corpus.add(b"\x1b")
+    # Alt with a digit and the Ctrl-F prefix for F1-F10.
+    corpus.add(b"\x1b1w\rr\r\x060\x066AB\x06\x06\x06x\x1b" + fkeys[0] + b"\x1b9\x1b")
     extra = ['"%s"' % "".join("\\x%02x" % b for b in k) for k in fkeys]
     extra += ['"\\x1b["', '"\\x1bO"', '"~"', '"\\x1b[24~"', '"\\x1b[1;2P"', '"\\x7f"', '"\\x13"', '"\\x1bOA"', '"\\x1bOH"',
-              '"\\x03"', '"\\xc3\\xa9"', '"\\xe2\\x94\\x80"', '"\\x1b[Z"']
+              '"\\x03"', '"\\xc3\\xa9"', '"\\xe2\\x94\\x80"', '"\\x1b[Z"', '"\\x1b1"', '"\\x1b0"',
+              '"\\x06"', '"\\x061"']
     dictionary("terminal", extra)
     return corpus.count
 

@@ -1,12 +1,14 @@
 // The terminal's input bytes: what the terminal host's curses makes of any byte stream
 // (escape sequences, UTF-8, control codes), turned into the PC's keys by the host's own
-// table, then typed into the program on the example drive after the two start-up answers.
+// reader (its table, Alt with a digit, the Ctrl-F prefix), then typed into the program on
+// the example drive after the two start-up answers.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "fuzz_support.h"
 #include "hosts/terminal_keys.h"
@@ -51,11 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> keys = StartKeys();
   bool quit = false;
-  for (;;) {
-    wint_t value = 0;
-    const int kind = wget_wch(stdscr, &value);
-    if (kind == ERR) break;
-    const TerminalKey key = MapTerminalKey(kind == KEY_CODE_YES, static_cast<unsigned>(value));
+  TerminalKeyReader reader(ReadCurses);
+  while (const std::optional<TerminalKey> next = reader.Next()) {
+    const TerminalKey& key = *next;
     switch (key.action) {
       case TerminalKeyAction::Key:
         if (key.key.empty() || key.key.size() > 2 || (key.key.size() == 2 && key.key[0] != 0)) {
@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quit = true;  // the run ends here; the rest is still taken out of the pipe
         break;
       case TerminalKeyAction::Resize:
+      case TerminalKeyAction::Bell:
       case TerminalKeyAction::None:
         break;
     }

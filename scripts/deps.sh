@@ -19,6 +19,9 @@ run_packages=(g++ cmake make pkg-config libncurses-dev zlib1g-dev libcairo2-dev
 # into with xdotool, screenshots by ImageMagick.
 test_packages=(libgtest-dev libpng-dev tmux groff-base ghostscript clang libclang-rt-14-dev
   xvfb xdotool imagemagick)
+# The terminal host tested in the terminals people have, under Xvfb (kitty on Mesa's
+# software OpenGL).
+test_packages+=(xterm mlterm kitty lxterminal libgl1 libgl1-mesa-dri)
 
 list=false
 if [ "${1:-}" = "--list" ]; then

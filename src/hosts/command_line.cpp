@@ -202,13 +202,21 @@ or without a terminal or display for the host; 128 + the signal for a terminal o
 window run ended by a signal (SIGINT ends it as Ctrl-C does).
 
 Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
-and printable characters reach the PC. F12 or Ctrl-S toggles Scroll Lock (shown on
-the line below the screen when the terminal has room). Ctrl-C ends the program.
+and printable characters reach the PC. Where the terminal keeps F10 (its menu bar) or
+other function keys to itself, Alt+1...Alt+0, or Ctrl-F followed by 1...0, type
+F1...F10 (Ctrl-F twice types Ctrl-F; an Escape typed alone stays Escape). F12 or
+Ctrl-S toggles Scroll Lock, Ctrl-C ends the program; the line below the screen shows
+them when the terminal has room. The terminal needs 80 x 25 characters: a smaller one
+is asked once to grow to 80 x 26, and a notice stands until it is larger.
+GNOME Terminal gives F10 and Alt+digit back to programs with Preferences > General >
+"Enable the menu accelerator key" off and its "Switch to Tab" shortcuts disabled;
+xfce4-terminal with Preferences > Advanced > "Disable menu shortcut key" on and its
+"Go to Tab" shortcuts cleared.
 
 Window host: the 640 x 200 picture in a window of 640 x 480 at start, with the shape
 it had on the PC's 4:3 monitor as the window is resized. The same keys as in the
-terminal; Scroll Lock is the keyboard's own key. The close button or Ctrl-C ends the
-program.
+terminal (Alt+digit and Ctrl-F too); Scroll Lock is the keyboard's own key. The close
+button or Ctrl-C ends the program.
 
 Key scripts (headless host): every character other than '<', '{', tab, CR and LF is
 one key (a blank is the blank key; characters outside ASCII are taken as their PC
@@ -234,7 +242,8 @@ by itself, "final" is written too.
 
 Dumps:
   NAME.txt   the 25 rows of 80 characters, code page 437 as UTF-8 (code 0 as a
-             blank); in graphics mode the characters printed on the picture
+             blank); in graphics mode the characters the program put on the
+             picture, while their cells show them; blanks elsewhere
   NAME.png   640 x 200, 8-bit grey, lit 255: the display memory in graphics mode,
              the text drawn with the 8 x 8 font in text mode (no cursor)
   NAME.json  {"mode": "text"|"graphics", "cursor": {"row": R, "column": C,

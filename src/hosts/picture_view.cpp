@@ -17,33 +17,57 @@ void LightCellLine(std::vector<std::uint8_t>& picture, int row, int column, int 
   std::memset(start, 255, 8);
 }
 
+// The source pixels that each of `destSize` shown pixels stands for.
+std::vector<SourceSpan> Spans(int destSize, int sourceSize) {
+  std::vector<SourceSpan> spans(static_cast<std::size_t>(std::max(destSize, 0)));
+  for (int d = 0; d < destSize; ++d)
+    spans[static_cast<std::size_t>(d)] = SourcePixels(d, destSize, sourceSize);
+  return spans;
+}
+
 // The picture scaled into `view` of a width x height frame, one `Pixel` each.
 template <typename Pixel>
 void Scale(const std::vector<std::uint8_t>& picture, const ViewRect& view, Pixel* frame, int width,
            int height, int pitch, Pixel lit, Pixel dark) {
-  // The source column of every frame column, -1 outside the picture.
-  std::vector<int> columns(static_cast<std::size_t>(std::max(width, 0)), -1);
+  // The source columns of every frame column; none outside the picture.
+  const std::vector<SourceSpan> viewColumns = Spans(view.width, ScreenWidth);
+  std::vector<SourceSpan> columns(static_cast<std::size_t>(std::max(width, 0)), SourceSpan{0, -1});
   for (int x = std::max(view.x, 0); x < std::min(view.x + view.width, width); ++x) {
-    columns[static_cast<std::size_t>(x)] = SourcePixel(x - view.x, view.width, ScreenWidth);
+    columns[static_cast<std::size_t>(x)] = viewColumns[static_cast<std::size_t>(x - view.x)];
   }
-  int lastSource = -1;
+  const std::vector<SourceSpan> viewRows = Spans(view.height, ScreenHeight);
+  std::vector<std::uint8_t> merged(ScreenWidth);
+  SourceSpan lastSource{0, -1};
   const Pixel* lastRow = nullptr;
   for (int y = 0; y < height; ++y) {
     Pixel* row = frame + static_cast<std::ptrdiff_t>(y) * pitch;
     const bool inside = y >= view.y && y < view.y + view.height;
-    const int source = inside ? SourcePixel(y - view.y, view.height, ScreenHeight) : -1;
+    const SourceSpan source =
+        inside ? viewRows[static_cast<std::size_t>(y - view.y)] : SourceSpan{0, -1};
     if (lastRow != nullptr && source == lastSource) {
-      // Rows of the same source row (or the bands above and below) are alike.
+      // Rows of the same source rows (or the bands above and below) are alike.
       std::copy(lastRow, lastRow + width, row);
       continue;
     }
-    if (source < 0) {
+    if (source.last < source.first) {
       std::fill(row, row + width, dark);
     } else {
-      const std::uint8_t* pixels = picture.data() + static_cast<std::size_t>(source) * ScreenWidth;
+      // The source rows a shown row stands for, lit where any of them is.
+      const std::uint8_t* pixels =
+          picture.data() + static_cast<std::size_t>(source.first) * ScreenWidth;
+      if (source.last > source.first) {
+        std::copy(pixels, pixels + ScreenWidth, merged.begin());
+        for (int r = source.first + 1; r <= source.last; ++r) {
+          const std::uint8_t* more = picture.data() + static_cast<std::size_t>(r) * ScreenWidth;
+          for (int c = 0; c < ScreenWidth; ++c) merged[static_cast<std::size_t>(c)] |= more[c];
+        }
+        pixels = merged.data();
+      }
       for (int x = 0; x < width; ++x) {
-        const int c = columns[static_cast<std::size_t>(x)];
-        row[x] = c >= 0 && pixels[c] != 0 ? lit : dark;
+        const SourceSpan c = columns[static_cast<std::size_t>(x)];
+        bool any = false;
+        for (int s = c.first; s <= c.last && !any; ++s) any = pixels[s] != 0;
+        row[x] = any ? lit : dark;
       }
     }
     lastSource = source;
@@ -52,6 +76,21 @@ void Scale(const std::vector<std::uint8_t>& picture, const ViewRect& view, Pixel
 }
 
 }  // namespace
+
+SourceSpan SourcePixels(int d, int destSize, int sourceSize) {
+  if (destSize >= sourceSize) {
+    const int s = SourcePixel(d, destSize, sourceSize);
+    return {s, s};
+  }
+  // The source pixels whose centres lie in shown pixel d: those from the first centre at or
+  // after its left edge to the last one before its right edge.
+  const auto first = [&](int edge) {
+    // The smallest s with (2s + 1) * destSize >= 2 * edge * sourceSize.
+    const long long need = 2LL * edge * sourceSize - destSize;
+    return static_cast<int>(std::max(0LL, (need + 2LL * destSize - 1) / (2LL * destSize)));
+  };
+  return {first(d), first(d + 1) - 1};
+}
 
 std::vector<std::uint8_t> ShownPicture(const ConsoleState& console) {
   std::vector<std::uint8_t> picture = PictureDump(console);

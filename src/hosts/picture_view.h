@@ -1,5 +1,6 @@
 // The PC's picture as a person sees it: the 640 x 200 pixels with the text cursor, and
-// their nearest-neighbour enlargement into a window or a terminal's cell area.
+// their scaling into a window or a terminal's cell area: nearest neighbour where it is
+// enlarged, a shown pixel lit when any pixel it stands for is lit where it is shrunk.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,20 @@ inline int SourcePixel(int d, int destSize, int sourceSize) {
   return static_cast<int>((static_cast<long long>(2 * d + 1) * sourceSize) / (2LL * destSize));
 }
 
+// The source pixels, first to last, that shown pixel d of `destSize` stands for: enlarged
+// (or kept at its size), the one pixel under its centre; shrunk, every source pixel whose
+// centre lies within it, so that each source pixel is shown by exactly one shown pixel and
+// a line one pixel wide never falls apart.
+struct SourceSpan {
+  int first = 0;
+  int last = -1;
+  friend bool operator==(const SourceSpan&, const SourceSpan&) = default;
+};
+SourceSpan SourcePixels(int d, int destSize, int sourceSize);
+
 // Fills a width x height frame of 32-bit pixels, `pitch` pixels a row: the picture scaled
-// into `view`, lit pixels `lit`, the rest of the frame `dark`.
+// into `view` (each shown pixel lit when any of its source pixels is), lit pixels `lit`,
+// the rest of the frame `dark`.
 void ScalePicture(const std::vector<std::uint8_t>& picture, const ViewRect& view,
                   std::uint32_t* frame, int width, int height, int pitch, std::uint32_t lit,
                   std::uint32_t dark);

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,11 +96,18 @@ void AppendRestore(const char* capability) {
   AppendRestoreText(text);
 }
 
+// xterm's "meta sends Escape" mode, saved and set at start so that Alt with a key sends
+// Escape and the key, as other terminals do, instead of an 8-bit character; put back as
+// it was at the end. Terminals without the mode ignore both.
+constexpr char kMetaSendsEscape[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kMetaRestore[] = "\x1b[?1036r";
+
 // What a signal handler writes to give the terminal back: `first` (when given), then the
-// controls that undo what curses set up.
+// controls that undo what the host and curses set up.
 void SetRestoreText(const char* first) {
   gRestoreLength = 0;
   if (first != nullptr) AppendRestoreText(first);
+  AppendRestoreText(kMetaRestore);
   for (const char* capability : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
     AppendRestore(capability);
   }
@@ -137,11 +145,12 @@ struct TerminalHost::Impl {
   std::uint64_t shownVersion = ~std::uint64_t{0};
   bool redrawAll = true;
   bool tooSmall = false;
-  std::string statusShown;
+  std::u32string statusShown;
   int cursorMode = -1;             // 0 hidden, 1 underline, 2 block, as last set
   const char* setShape = nullptr;  // the terminal's cursor-shape control (DECSCUSR)
   const char* resetShape = nullptr;
   long long lastPump = 0;
+  TerminalKeyReader keys{ReadCurses};
 
   // The graphics screen in the terminal's own pixels, as one image over the cells.
   PixelProtocol pixels = PixelProtocol::None;
@@ -187,6 +196,7 @@ struct TerminalHost::Impl {
   static void WriteOut(const std::string& text);
 
   void Present(bool idle = true);
+  static void AskToGrow();
   void PresentTooSmall(int height, int width);
   void PresentStatus(int height);
   void PlaceCursor();
@@ -397,6 +407,18 @@ void TerminalHost::Impl::DetectPixels(PixelsMode mode) {
   if (pixels == PixelProtocol::Sixel && !sixel.Open(error)) pixels = PixelProtocol::None;
 }
 
+// A terminal smaller than the PC's screen is asked once to grow to 80 x 26 (a row for the
+// status line), never to shrink. Terminals that do not take the request ignore it (the
+// notice then stands until the user makes the window larger).
+void TerminalHost::Impl::AskToGrow() {
+  int height = 0;
+  int width = 0;
+  getmaxyx(stdscr, height, width);
+  if (height >= TextRows && width >= TextColumns) return;
+  WriteOut("\x1b[8;" + std::to_string(std::max(height, TextRows + 1)) + ";" +
+           std::to_string(std::max(width, TextColumns)) + "t");
+}
+
 void TerminalHost::Impl::PresentTooSmall(int height, int width) {
   if (tooSmall) return;
   tooSmall = true;
@@ -421,11 +443,11 @@ void TerminalHost::Impl::PresentTooSmall(int height, int width) {
 
 void TerminalHost::Impl::PresentStatus(int height) {
   if (height <= TextRows) return;
-  std::string status = scrollLock ? " Scroll Lock ON " : " Scroll Lock off";
-  status += "   F12 or Ctrl-S: Scroll Lock   Ctrl-C: end";
+  std::u32string status = scrollLock ? U" Scroll Lock ON " : U" Scroll Lock off";
+  status += U" (F12, Ctrl-S)  Alt+1…0 or Ctrl-F 1…0: F1…F10  Ctrl-C: end";
   if (status == statusShown) return;
   for (std::size_t i = 0; i < status.size(); ++i) {
-    PutCell(TextRows, static_cast<int>(i), static_cast<unsigned char>(status[i]), A_REVERSE);
+    PutCell(TextRows, static_cast<int>(i), status[i], A_REVERSE);
   }
   statusShown = status;
 }
@@ -476,11 +498,8 @@ void TerminalHost::Impl::CheckEndSignal() {
 bool TerminalHost::Impl::DrainInput() {
   MoveInput();
   bool delivered = false;
-  for (;;) {
-    wint_t value = 0;
-    const int kind = wget_wch(stdscr, &value);
-    if (kind == ERR) break;
-    const TerminalKey key = MapTerminalKey(kind == KEY_CODE_YES, static_cast<unsigned>(value));
+  while (const std::optional<TerminalKey> next = keys.Next()) {
+    const TerminalKey& key = *next;
     switch (key.action) {
       case TerminalKeyAction::Key:
         PressKey(key.key);
@@ -497,6 +516,9 @@ bool TerminalHost::Impl::DrainInput() {
         clearok(curscr, TRUE);
         ReadCellSize();
         break;
+      case TerminalKeyAction::Bell:
+        beep();
+        break;
       case TerminalKeyAction::None:
         break;
     }
@@ -507,6 +529,7 @@ bool TerminalHost::Impl::DrainInput() {
 void TerminalHost::Impl::Restore() {
   if (!screen) return;
   if (imageShown && pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(kImageId));
+  WriteOut(kMetaRestore);
   if (resetShape) {
     std::fflush(stdout);
     putp(resetShape);
@@ -595,6 +618,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string&
   impl->setShape = HasCapability(shape) ? shape : nullptr;
   impl->resetShape = HasCapability(reset) ? reset : nullptr;
   SetRestoreText(nullptr);
+  Impl::WriteOut(kMetaSendsEscape);
+  Impl::AskToGrow();
   impl->shown.assign(static_cast<std::size_t>(TextRows * TextColumns), Impl::kNothing);
   impl->DetectPixels(pixels);
   // A kitty image is taken away before the terminal leaves the program's screen.

@@ -1,7 +1,8 @@
 // The host for people: the PC shown in a terminal through ncursesw. Text mode is the
-// 80 x 25 cells; graphics mode shows printed text as text and every other cell as a
-// braille character of its pixels, or, where the terminal can show images, the picture
-// itself in its own pixels. The terminal is restored however the program ends.
+// 80 x 25 cells; graphics mode shows the characters the program put on the cell grid as
+// text and every other cell as a braille character of its pixels, or, where the terminal
+// can show images, the picture itself in its own pixels. The terminal is restored however
+// the program ends.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "hosts/terminal_keys.h"
 
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include "hosts/cp437.h"
@@ -87,4 +88,61 @@ TerminalKey MapTerminalKey(bool isFunction, unsigned value) {
   const int code = UnicodeToCp437(static_cast<char32_t>(value));
   if (code < 0) return {};
   return Key(std::string(1, static_cast<char>(code)));
+}
+
+bool ReadCurses(CursesRead& read) {
+  wint_t value = 0;
+  const int kind = wget_wch(stdscr, &value);
+  if (kind == ERR) return false;
+  read = CursesRead{kind == KEY_CODE_YES, static_cast<unsigned>(value)};
+  return true;
+}
+
+bool TerminalKeyReader::Read(CursesRead& read) {
+  if (held_) {
+    read = *held_;
+    held_.reset();
+    return true;
+  }
+  return read_(read);
+}
+
+std::optional<TerminalKey> TerminalKeyReader::Next() {
+  for (;;) {
+    CursesRead read;
+    if (!Read(read)) return std::nullopt;
+    TerminalKey key = MapTerminalKey(read.isFunction, read.value);
+    CursesRead next;
+    if (!read.isFunction && read.value == 27 && Read(next)) {
+      const std::string function =
+          next.isFunction || next.value > 127
+              ? std::string()
+              : DigitFunctionKey(std::string(1, static_cast<char>(next.value)));
+      if (function.empty()) {
+        held_ = next;
+      } else {
+        key = Key(function);
+      }
+    }
+    key = AfterPrefix(std::move(key));
+    if (key.action != TerminalKeyAction::None) return key;
+  }
+}
+
+TerminalKey TerminalKeyReader::AfterPrefix(TerminalKey key) {
+  switch (key.action) {
+    case TerminalKeyAction::Key: {
+      FunctionKeyPrefix::Outcome outcome = prefix_.Take(key.key);
+      if (outcome.bell) return {TerminalKeyAction::Bell, {}};
+      if (outcome.key.empty()) return {};
+      return Key(std::move(outcome.key));
+    }
+    case TerminalKeyAction::Quit:
+    case TerminalKeyAction::Resize:
+      return key;  // Ctrl-C ends the run, a prefix or not
+    default:
+      // The host's own keys and keys the PC lacks end a Ctrl-F as any other key does.
+      if (prefix_.Drop()) return {TerminalKeyAction::Bell, {}};
+      return key;
+  }
 }

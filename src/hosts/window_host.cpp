@@ -114,9 +114,14 @@ struct WindowHost::Impl {
 
   static constexpr int kPumpIntervalMs = 15;
 
+  WindowHost* owner = nullptr;  // rings the bell
+  FunctionKeyPrefix prefix;
+  std::string skipText;  // the text of the Alt+digit just pressed
+
   void Present();
   bool Drain();
   bool Handle(const SDL_Event& event);
+  bool Type(const std::string& key);
   void ShowScrollLock();
   void CheckEndSignal() const;
   bool OpenSound();
@@ -161,6 +166,15 @@ bool WindowHost::Impl::Drain() {
   return delivered;
 }
 
+// A key goes to the PC through the Ctrl-F prefix; true when one reached it.
+bool WindowHost::Impl::Type(const std::string& key) {
+  FunctionKeyPrefix::Outcome outcome = prefix.Take(key);
+  if (outcome.bell) owner->Bell();
+  if (outcome.key.empty()) return false;
+  PressKey(outcome.key);
+  return true;
+}
+
 bool WindowHost::Impl::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -189,13 +203,20 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
       const WindowKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
       if (key.action == WindowKeyAction::Quit) throw ProgramEnd{EndStatus()};
       if (key.action != WindowKeyAction::Key) return false;
-      PressKey(key.key);
-      return true;
+      // Alt with a digit may type the digit as text too: that text is no key.
+      const SDL_Keycode symbol = event.key.keysym.sym;
+      const bool altDigit =
+          (event.key.keysym.mod & KMOD_ALT) != 0 && symbol >= SDLK_0 && symbol <= SDLK_9;
+      skipText = altDigit ? std::string(1, static_cast<char>(symbol)) : "";
+      return Type(key.key);
     }
     case SDL_TEXTINPUT: {
-      const std::vector<std::string> keys = MapWindowText(event.text.text);
-      for (const std::string& key : keys) PressKey(key);
-      return !keys.empty();
+      const bool skip = !skipText.empty() && skipText == event.text.text;
+      skipText.clear();
+      if (skip) return false;
+      bool typed = false;
+      for (const std::string& key : MapWindowText(event.text.text)) typed = Type(key) || typed;
+      return typed;
     }
     default:
       return false;
@@ -337,7 +358,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
 }
 
-WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WindowHost::WindowHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  impl_->owner = this;
+}
 
 WindowHost::~WindowHost() {
   impl_->Close();

@@ -55,6 +55,11 @@ WindowKey MapWindowKey(int symbol, int modifiers) {
   }
   if (symbol == SDLK_F11) return Extended(kF11[shift]);
   if (symbol == SDLK_F12) return Extended(kF12[shift]);
+  // Alt with a digit of the main keys is F1-F10, for desktops that keep F10 (or F1) to
+  // themselves.
+  if ((modifiers & KMOD_ALT) != 0 && symbol >= SDLK_0 && symbol <= SDLK_9) {
+    return Key(DigitFunctionKey(std::string(1, static_cast<char>(symbol))));
+  }
   const bool numLock = (modifiers & KMOD_NUM) != 0;
   for (const EditingKey& k : kEditingKeys) {
     if (symbol == k.key || (symbol == k.keypad && !numLock)) {

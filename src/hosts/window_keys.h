@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/function_key_prefix.h"
+
 enum class WindowKeyAction { None, Key, Quit };
 
 struct WindowKey {

@@ -147,7 +147,7 @@ void PutGlyph(int code) {
   const int height = record[2] | (record[3] << 8);
   const std::size_t needed = 4 + static_cast<std::size_t>((width + 7) / 8) * height;
   if (needed > record.size()) record.resize(needed, 0);
-  PutImage(LabelX, LabelY, record, PutAction::Copy);
+  PutImage(LabelX, LabelY, record, PutAction::Copy, code);
 }
 
 void EraseLabelCell() {

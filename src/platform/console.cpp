@@ -1,6 +1,7 @@
 // The PC's screen: text cells with a cursor, and the graphics display memory with its
 // lines and image blocks. Text printed in graphics mode is drawn with the 8 x 8 font into
-// display memory; the cells then hold a shadow of what each 8 x 8 cell shows as text.
+// display memory; the cells then hold a shadow of the characters the program put there,
+// each for as long as its cell still shows it.
 #include "platform/console.h"
 
 #include <algorithm>
@@ -52,27 +53,46 @@ bool PutPixel(int x, int y, bool lit) {
   return byte != before;
 }
 
-std::uint64_t PackRows(const std::array<std::uint8_t, 8>& rows) {
+using CellRows = std::array<std::uint8_t, 8>;
+
+std::uint64_t PackRows(const CellRows& rows) {
   std::uint64_t packed = 0;
   for (std::uint8_t row : rows) packed = (packed << 8) | row;
   return packed;
 }
 
-// Which character a cell's pixels show. Several codes share the empty glyph; it reads
-// as a blank. Lowest code wins among any other shared shapes.
+// What the program put into each cell of the graphics screen (printed text, a character
+// of label mode, the text recognised in a picture read from a file): the character and
+// the pixels it was put with. The cell reads as that character while it still shows those
+// pixels; a line drawn through it or the label cursor over it hides it, and putting the
+// same pixels back shows it again.
+struct CellMark {
+  std::uint8_t code = Blank;
+  CellRows rows{};
+};
+using CellMarks = std::array<CellMark, TextRows * TextColumns>;
+CellMarks Marks;
+// The character each cell last showed before the graphics screen was cleared (nothing
+// after a change of mode): a picture read back after a clear, such as a plot read back
+// from the file it was just saved to, shows the text the program had put into it.
+CellMarks ClearedMarks;
+
+// The characters recognised in a picture whose text the program never printed: the
+// printable ones, but not '-' and '_', which a tick or a grid line can form by chance.
 const std::unordered_map<std::uint64_t, std::uint8_t>& GlyphLookup() {
   static const auto lookup = [] {
     std::unordered_map<std::uint64_t, std::uint8_t> map;
-    for (int code = 255; code >= 0; --code)
-      map[PackRows(FontTable[code])] = static_cast<std::uint8_t>(code);
-    map[PackRows(FontTable[Blank])] = Blank;
+    for (int code = 126; code >= 33; --code) {
+      if (code != '-' && code != '_')
+        map[PackRows(FontTable[code])] = static_cast<std::uint8_t>(code);
+    }
     return map;
   }();
   return lookup;
 }
 
-std::array<std::uint8_t, 8> CellPixels(int row, int column) {
-  std::array<std::uint8_t, 8> rows{};
+CellRows CellPixels(int row, int column) {
+  CellRows rows{};
   for (int i = 0; i < 8; ++i) {
     const int y = 8 * (row - 1) + i;
     rows[static_cast<std::size_t>(i)] =
@@ -81,12 +101,13 @@ std::array<std::uint8_t, 8> CellPixels(int row, int column) {
   return rows;
 }
 
-// After a graphics change the shadow of a cell holds the character its pixels show,
-// or a blank when they show none.
+// After a graphics change the shadow of a cell holds the character put there while the
+// cell still shows it, else a blank. An empty cell reads as a blank, whatever was put.
 void RereadCell(int row, int column) {
-  const auto& lookup = GlyphLookup();
-  const auto found = lookup.find(PackRows(CellPixels(row, column)));
-  Screen.cells[CellIndex(row, column)] = found == lookup.end() ? Blank : found->second;
+  const std::size_t cell = CellIndex(row, column);
+  const CellMark& mark = Marks[cell];
+  const bool shown = mark.rows != CellRows{} && CellPixels(row, column) == mark.rows;
+  Screen.cells[cell] = shown ? mark.code : Blank;
 }
 
 // The cell counted from 0, row by row.
@@ -100,6 +121,33 @@ void RereadAllCells() {
     for (int column = 1; column <= TextColumns; ++column) RereadCell(row, column);
 }
 
+// Before a clear: what each cell shows as a character becomes what it last showed.
+void KeepShownMarks() {
+  for (std::size_t cell = 0; cell < Marks.size(); ++cell) {
+    if (Screen.cells[cell] != Blank) ClearedMarks[cell] = Marks[cell];
+  }
+}
+
+// A picture from outside: a cell that does not show what was put there shows what had
+// been put there before the last clear, or one of the recognised characters.
+void RecogniseAllCells() {
+  const auto& lookup = GlyphLookup();
+  for (int row = 1; row <= TextRows; ++row) {
+    for (int column = 1; column <= TextColumns; ++column) {
+      const std::size_t cell = CellIndex(row, column);
+      const CellRows rows = CellPixels(row, column);
+      if (rows != Marks[cell].rows && rows != CellRows{}) {
+        if (ClearedMarks[cell].rows == rows) {
+          Marks[cell] = ClearedMarks[cell];
+        } else if (const auto found = lookup.find(PackRows(rows)); found != lookup.end()) {
+          Marks[cell] = CellMark{found->second, rows};
+        }
+      }
+      RereadCell(row, column);
+    }
+  }
+}
+
 void DrawGlyphInCell(int row, int column, std::uint8_t code) {
   const auto& glyph = FontTable[code];
   for (int i = 0; i < 8; ++i) {
@@ -107,6 +155,7 @@ void DrawGlyphInCell(int row, int column, std::uint8_t code) {
     Screen.display[static_cast<std::size_t>(ScreenImageOffset(8 * (column - 1), y))] =
         glyph[static_cast<std::size_t>(i)];
   }
+  Marks[CellIndex(row, column)] = CellMark{code, glyph};
 }
 
 void NextRow() {
@@ -116,6 +165,7 @@ void NextRow() {
 
 void ClearEverything() {
   Screen.cells.fill(Blank);
+  Marks.fill(CellMark{});
   Screen.display.fill(0);
   Screen.cursor.row = 1;
   Screen.cursor.column = 1;
@@ -125,6 +175,7 @@ void ClearEverything() {
 
 void SetMode(ScreenMode mode) {
   Screen.mode = mode;
+  ClearedMarks.fill(CellMark{});
   ClearEverything();
 }
 
@@ -164,6 +215,7 @@ void ResetConsole() {
   const std::uint64_t version = Screen.version;
   Screen = ConsoleState{};
   Screen.version = version;
+  ClearedMarks.fill(CellMark{});
   ClearEverything();
 }
 
@@ -176,6 +228,7 @@ void SetGraphicsMode() {
   SetMode(ScreenMode::Graphics);
 }
 void ClearScreen() {
+  if (Graphics()) KeepShownMarks();
   ClearEverything();
 }
 void KeyDisplayOff() {}
@@ -356,6 +409,10 @@ ImageBlock GetImage(int x1, int y1, int x2, int y2) {
 }
 
 void PutImage(int x, int y, const ImageBlock& block, PutAction action) {
+  PutImage(x, y, block, action, -1);
+}
+
+void PutImage(int x, int y, const ImageBlock& block, PutAction action, int code) {
   const bool hasHeader = block.size() >= 4;
   const int width = hasHeader ? ReadWord(block, 0) : 0;
   const int height = hasHeader ? ReadWord(block, 2) : 0;
@@ -375,6 +432,12 @@ void PutImage(int x, int y, const ImageBlock& block, PutAction action) {
       const bool lit = (((byte >> (7 - c % 8)) & 1) ^ invert) != 0;
       changed = PutPixel(x + c, y + r, lit) || changed;
     }
+  }
+  const bool oneCell = width == 8 && height == 8 && x % 8 == 0 && y % 8 == 0;
+  if (code >= 0 && code <= 255 && oneCell && Graphics()) {
+    Marks[CellIndex(y / 8 + 1, x / 8 + 1)] =
+        CellMark{static_cast<std::uint8_t>(code), CellPixels(y / 8 + 1, x / 8 + 1)};
+    changed = true;
   }
   if (!changed) return;
   if (Graphics()) {
@@ -397,6 +460,12 @@ const ScreenImage& DisplayMemory() {
 void SetDisplayMemory(const ScreenImage& image) {
   Screen.display = image;
   RereadAllCells();
+  Changed();
+}
+
+void ShowPicture(const ScreenImage& image) {
+  Screen.display = image;
+  if (Graphics()) RecogniseAllCells();
   Changed();
 }
 

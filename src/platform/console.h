@@ -18,12 +18,14 @@ inline constexpr int ScreenImageSize = 16384;
 
 // Pixel (x, y) is bit 7 - (x mod 8) of byte 8192 * (y mod 2) + 80 * (y div 2) + (x div 8).
 using ScreenImage = std::array<std::uint8_t, ScreenImageSize>;
-constexpr int ScreenImageOffset(int x, int y) { return 8192 * (y % 2) + 80 * (y / 2) + x / 8; }
+constexpr int ScreenImageOffset(int x, int y) {
+  return 8192 * (y % 2) + 80 * (y / 2) + x / 8;
+}
 
 enum class ScreenMode { Text, Graphics };
 
 struct CursorState {
-  int row = 1;  // 1..25
+  int row = 1;     // 1..25
   int column = 1;  // 1..80
   bool visible = false;
   int startLine = 6;  // scan lines of the 8-line cell
@@ -31,24 +33,26 @@ struct CursorState {
 };
 
 // What a host shows. Cells hold CP437 codes 0-255. In graphics mode `cells` is the shadow
-// of the characters printed on the graphics screen (blank where nothing was printed).
+// of the characters the program put on the graphics screen (printed text, the characters
+// of label mode on the cell grid, the text of a picture read from a file), each while its
+// cell still shows it; blank elsewhere, however the pixels look.
 struct ConsoleState {
   ScreenMode mode = ScreenMode::Text;
   std::array<std::uint8_t, TextRows * TextColumns> cells{};
   CursorState cursor;
   ScreenImage display{};
   std::uint64_t version = 0;  // grows at every change a host might show
-  std::uint64_t bells = 0;  // bells sounded since start
+  std::uint64_t bells = 0;    // bells sounded since start
 };
 const ConsoleState& Console();
 // Back to the state at start (tests, and the start of a run).
 void ResetConsole();
 
 // ---- Text screen ----
-void SetTextMode();  // 80 x 25 text, screen cleared
+void SetTextMode();      // 80 x 25 text, screen cleared
 void SetGraphicsMode();  // 640 x 200 two colours, screen cleared
-void ClearScreen();  // every cell blank, cursor to row 1, column 1
-void KeyDisplayOff();  // the console's own key-label line (never shown on this PC)
+void ClearScreen();      // every cell blank, cursor to row 1, column 1
+void KeyDisplayOff();    // the console's own key-label line (never shown on this PC)
 // A column beyond 80 (or a row outside 1..25) raises error 5.
 void SetCursor(int row, int column);
 void SetCursor(int row, int column, bool visible);
@@ -82,10 +86,17 @@ using ImageBlock = std::vector<std::uint8_t>;
 enum class PutAction { Copy, CopyInverted };
 ImageBlock GetImage(int x1, int y1, int x2, int y2);
 void PutImage(int x, int y, const ImageBlock& block, PutAction action);  // 5 when it does not fit
+// The same, for a block that draws the character `code`: where the block fills one text
+// cell exactly, that cell reads as the character while it shows these pixels.
+void PutImage(int x, int y, const ImageBlock& block, PutAction action, int code);
 std::uint8_t ReadImageByte(int offset);
 // The whole display memory, for the program's own copies (save, load, label mode, print).
 const ScreenImage& DisplayMemory();
+// Cells that still show what the program put there read as those characters.
 void SetDisplayMemory(const ScreenImage& image);
+// A picture from a file, whose text the program never printed: besides, a cell that
+// shows a printable character other than '-' and '_' reads as that character.
+void ShowPicture(const ScreenImage& image);
 
 // ---- Screen image files ----
 // 253, segment, offset, length n (little-endian 16-bit), n data bytes, 26.

@@ -98,7 +98,7 @@ void LoadImage(std::string_view name, OperationSite site) {
     const std::size_t count = std::min<std::size_t>(file.data.size(), image.size() - file.offset);
     std::memcpy(image.data() + file.offset, file.data.data(), count);
   }
-  SetDisplayMemory(image);
+  ShowPicture(image);
 }
 
 void LoadImage(std::string_view name, std::uint8_t* buffer, std::size_t size, std::size_t offset,

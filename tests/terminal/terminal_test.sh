@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the terminal host for real inside tmux: the title screen, keys, the main menu, the
-# Scroll Lock toggle and its status line, the too-small message and a resize, a plot shown
-# in braille, then Ctrl-C, SIGTERM, Escape, the fatal-error screen, a crash and every other
-# signal that ends a run, each time checking that the terminal got its modes, its normal
-# screen and its cursor back, and the exit status; SIGPIPE, which changes nothing. While
-# the program waits for a key (at the menu, after a bell, at the plot) it must not wake at
-# all: its context switches are counted over two seconds, a window in which the old pace of
-# ten wake-ups a second would show twenty.
+# Scroll Lock toggle and its status line, xterm's meta-sends-Escape mode set and put back,
+# an 80 x 24 terminal asked to grow, its notice and a resize, a grid plot made with Alt+digit
+# and Ctrl-F keys shown in braille without a line drawn as characters, labels typed in
+# label mode (Escape, a pause, then a digit types the digit), then Ctrl-C, SIGTERM, Escape
+# at the plot and at the main menu, the fatal-error screen, a crash and every other signal
+# that ends a run, each time checking that the terminal got its modes, its normal screen
+# and its cursor back, and the exit status; SIGPIPE, which changes nothing. While the
+# program waits for a key (at the menu, after a bell, at the plot) it must not wake at all:
+# its context switches are counted over two seconds, a window in which the old pace of ten
+# wake-ups a second would show twenty.
 # Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
@@ -56,12 +59,14 @@ pane() { tm display-message -p -t run "$1"; }
 
 # Starts orbiplot in a new session of the given size; its pid, exit status and the
 # terminal modes before and after (stty -g, and stty -a in all-before, all-after) land in
-# $work.
+# $work, and everything it writes to the terminal in $work/output.
 start() {
   rm -f "$work/pid" "$work/status" "$work/modes-before" "$work/modes-after" \
-    "$work/all-before" "$work/all-after"
+    "$work/all-before" "$work/all-after" "$work/go" "$work/output"
   tm new-session -d -s run -x "$1" -y "$2" \
-    "cd '$work'; stty -g > modes-before; stty -a > all-before; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn ${3:-}'; echo \$? > status; stty -g > modes-after; stty -a > all-after; sleep 60"
+    "cd '$work'; while ! [ -e go ]; do sleep 0.05; done; stty -g > modes-before; stty -a > all-before; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn ${3:-}'; echo \$? > status; stty -g > modes-after; stty -a > all-after; sleep 60"
+  tm pipe-pane -t run -o "cat > '$work/output'"
+  touch "$work/go"
 }
 
 # The context switches of all the program's threads over two seconds: 0 for a program
@@ -82,6 +87,19 @@ idle() {
   local n
   n=$(wakeups)
   [ "$n" = 0 ] || fail "$n wake-ups in two seconds $1"
+}
+
+# The terminal received these bytes (given as printf's escapes) from the program.
+sent() {
+  grep -qF "$(printf "$1")" "$work/output" 2> /dev/null
+}
+
+# Answers the title screen's two questions (the printer type given) and waits for the menu.
+to_menu() {
+  tm send-keys -t run a Enter
+  wait_for "Indicate printer:"
+  tm send-keys -t run "$1" Enter
+  wait_for "ORBIPLOT MENU"
 }
 
 # Checks the exit status (unless "any") and that the terminal is as it was.
@@ -109,6 +127,7 @@ if wait_for "Which drive has the data to be graphed"; then
   tm send-keys -t run e Enter
   wait_for "ORBIPLOT MENU"
   wait_for "1-Plot          3-Load                          7-Kyoff"
+  wait_for "Alt+1…0 or Ctrl-F 1…0: F1…F10"
   idle "at the main menu"
   # A refused key rings the bell.
   tm send-keys -t run F8
@@ -118,6 +137,8 @@ if wait_for "Which drive has the data to be graphed"; then
   wait_for "Scroll Lock ON"
   tm send-keys -t run C-s
   wait_for "Scroll Lock off"
+  # xterm's meta-sends-Escape mode, saved and set, for Alt+digit as Escape and the digit.
+  sent '\033[?1036s\033[?1036h' || fail "the meta-sends-Escape mode was not set"
   # F1 starts a plot run, whose key bar offers only F9; F9 goes back to the menu.
   tm send-keys -t run F1
   wait_for "9-Menu"
@@ -125,12 +146,15 @@ if wait_for "Which drive has the data to be graphed"; then
   wait_for "ORBIPLOT MENU"
   tm send-keys -t run C-c
   check_restored 0
+  sent '\033[?1036r' || fail "the meta-sends-Escape mode was not put back"
 fi
 tm kill-session -t run 2> /dev/null
 
-# 2. Too small a terminal: the message, then the title once the window is larger; SIGTERM.
-start 60 20
+# 2. A terminal of 80 x 24 is asked once to grow to 80 x 26 (tmux does not), and shows the
+# notice until the window is larger; then the title; SIGTERM.
+start 80 24
 if wait_for "at least 80 x 25"; then
+  sent '\033[8;26;80t' || fail "no request to grow to 80 x 26"
   tm resize-window -t run -x 85 -y 26
   wait_for "Which drive has the data to be graphed"
   kill -TERM "$(cat "$work/pid")"
@@ -138,14 +162,13 @@ if wait_for "at least 80 x 25"; then
 fi
 tm kill-session -t run 2> /dev/null
 
-# 3. A plot: the graphics screen as braille with its text rows; Escape ends the program.
+# 3. A grid plot made with Alt+1 and Ctrl-F 0 for F1 and F10: the graphics screen as braille
+# with its text rows, no grid line shown as a line or block character; labels typed in
+# label mode (Alt+6) show as their letters; Alt+9 goes back to the menu.
 start 80 25
 if wait_for "Which drive has the data to be graphed"; then
-  tm send-keys -t run a Enter
-  wait_for "Indicate printer:"
-  tm send-keys -t run n Enter
-  wait_for "ORBIPLOT MENU"
-  tm send-keys -t run F1
+  to_menu n
+  tm send-keys -t run M-1
   wait_for "WEEKLY"
   tm send-keys -t run -l WEEKLY
   tm send-keys -t run Enter
@@ -153,20 +176,46 @@ if wait_for "Which drive has the data to be graphed"; then
   tm send-keys -t run -l CASH
   tm send-keys -t run Enter
   wait_for "PLOT CONFIGURATION MENU FOR : WEEKLY"
-  for key in 3 Enter 22 Enter 2 Enter 78 Enter N Enter N Enter Y Enter Enter Enter N F10; do
+  for key in 3 Enter 22 Enter 2 Enter 78 Enter Y Enter N Enter Y Enter Enter Enter N C-f 0; do
     tm send-keys -t run "$key"
   done
   wait_for "X-axis:  1  to  26"
   idle "at the plot"
-  # The frame's horizontal edges are runs of braille dots.
+  # The frame's horizontal edges are runs of braille dots, and so are the grid lines: the
+  # rows of the picture hold no box-drawing, block or underscore character.
   tm capture-pane -p -t run | grep -q "⠉⠉⠉⠉⠉⠉⠉⠉" || fail "no braille frame"
+  tm capture-pane -p -t run | sed -n '1,23p' > "$work/rows"
+  LC_ALL=C.UTF-8 grep -nP '[\x{2500}-\x{259F}_]' "$work/rows" &&
+    fail "lines of the grid shown as characters"
   tm capture-pane -p -t run | grep -qF "Scroll Lock" && fail "a status line on a 25-row terminal"
+  # Label mode: the letters typed onto the cell grid show as letters, the cursor as dots.
+  # Escape, then after a pause a digit: Escape means nothing there, the digit is typed.
+  tm send-keys -t run M-6
+  wait_for "Label mode active"
+  tm send-keys -t run -l 'Q-'
+  wait_for "Q-⣿"
+  tm send-keys -t run Escape
+  sleep 0.5
+  tm send-keys -t run 1
+  wait_for "Q-1⣿"
+  # Label mode has no end key of its own: Alt+9 (F9) goes back to the menu.
+  tm send-keys -t run M-9
+  wait_for "ORBIPLOT MENU"
   tm send-keys -t run Escape
   check_restored 0
 fi
 tm kill-session -t run 2> /dev/null
 
-# 4. The fatal-error screen (a character set without its image mark): any key ends the
+# 4. Escape at the main menu ends the program at once, with no key after it.
+start 80 25
+if wait_for "Which drive has the data to be graphed"; then
+  to_menu n
+  tm send-keys -t run Escape
+  check_restored 0
+fi
+tm kill-session -t run 2> /dev/null
+
+# 5. The fatal-error screen (a character set without its image mark): any key ends the
 # program with status 1.
 mkdir -p "$work/badprogram"
 printf 'not a character set\r\n' > "$work/badprogram/ortext.bin"
@@ -177,7 +226,7 @@ if wait_for "Press any key to exit"; then
 fi
 tm kill-session -t run 2> /dev/null
 
-# 5. A crash: the terminal is given back before the program dies.
+# 6. A crash: the terminal is given back before the program dies.
 start 80 25
 if wait_for "Which drive has the data to be graphed"; then
   kill -SEGV "$(cat "$work/pid")"
@@ -185,7 +234,7 @@ if wait_for "Which drive has the data to be graphed"; then
 fi
 tm kill-session -t run 2> /dev/null
 
-# 6. Every other signal that ends a run: the terminal exactly as it was (stty -a), exit
+# 7. Every other signal that ends a run: the terminal exactly as it was (stty -a), exit
 # status 128 + the signal; SIGSYS and SIGTRAP are crashes, which end the process by the
 # signal itself, as SEGV does.
 for sig in QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMIN+1 RTMAX-1 RTMAX \
@@ -199,7 +248,7 @@ for sig in QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMIN+1
   tm kill-session -t run 2> /dev/null
 done
 
-# 7. SIGPIPE changes nothing: the program goes on and ends as usual.
+# 8. SIGPIPE changes nothing: the program goes on and ends as usual.
 start 80 25
 if wait_for "Which drive has the data to be graphed"; then
   kill -s PIPE "$(cat "$work/pid")"

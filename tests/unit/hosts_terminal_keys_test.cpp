@@ -3,6 +3,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,83 @@ TEST(TerminalKeysTest, TerminalKeysBecomeThePcKeys) {
     EXPECT_EQ(mapped.action, c.action) << c.isFunction << " " << c.value;
     EXPECT_EQ(mapped.key, c.key) << c.isFunction << " " << c.value;
   }
+}
+
+// What the reader makes of the terminal's input: bursts of curses reads, each burst read
+// at once (an Escape with what came within curses's Escape delay), a pause between them.
+struct Burst {
+  std::vector<CursesRead> reads;
+};
+
+// The keys, in order: a PC key as its text, the host's actions as words.
+std::vector<std::string> ReadBursts(const std::vector<Burst>& bursts) {
+  std::vector<std::string> got;
+  std::size_t burst = 0;
+  std::size_t at = 0;
+  TerminalKeyReader reader([&](CursesRead& read) {
+    if (burst >= bursts.size() || at >= bursts[burst].reads.size()) return false;
+    read = bursts[burst].reads[at++];
+    return true;
+  });
+  for (; burst < bursts.size(); ++burst, at = 0) {
+    while (const std::optional<TerminalKey> key = reader.Next()) {
+      switch (key->action) {
+        case TerminalKeyAction::Key:
+          got.push_back(key->key);
+          break;
+        case TerminalKeyAction::Bell:
+          got.emplace_back("bell");
+          break;
+        case TerminalKeyAction::Quit:
+          got.emplace_back("quit");
+          break;
+        case TerminalKeyAction::ToggleScrollLock:
+          got.emplace_back("scroll lock");
+          break;
+        default:
+          got.emplace_back("other");
+          break;
+      }
+    }
+  }
+  return got;
+}
+
+CursesRead Char(unsigned c) {
+  return {false, c};
+}
+
+TEST(TerminalKeysTest, AltDigitsAndTheCtrlFPrefixAreFunctionKeys) {
+  const auto f = [](int n) { return ExtendedKey(58 + n); };
+  const CursesRead esc = Char(27);
+  const CursesRead ctrlF = Char(6);
+  const CursesRead f1 = {true, static_cast<unsigned>(KEY_F(1))};
+  using Keys = std::vector<std::string>;
+  const struct {
+    const char* what;
+    std::vector<Burst> bursts;
+    Keys keys;
+  } cases[] = {
+      {"Alt+1", {{{esc, Char('1')}}}, {f(1)}},
+      {"Alt+9, Alt+0", {{{esc, Char('9'), esc, Char('0')}}}, {f(9), f(10)}},
+      {"Escape, a pause, 1", {{{esc}}, {{Char('1')}}}, {"\x1b", "1"}},
+      {"Escape alone", {{{esc}}}, {"\x1b"}},
+      {"Escape, then Alt+2", {{{esc, esc, Char('2')}}}, {"\x1b", f(2)}},
+      {"Alt+x", {{{esc, Char('x')}}}, {"\x1b", "x"}},
+      {"Escape and F1", {{{esc, f1}}}, {"\x1b", f(1)}},
+      {"Ctrl-F 1", {{{ctrlF, Char('1')}}}, {f(1)}},
+      {"Ctrl-F, a pause, 0", {{{ctrlF}}, {{Char('0')}}}, {f(10)}},
+      {"Ctrl-F twice", {{{ctrlF, ctrlF, Char('4')}}}, {"\x06", "4"}},
+      {"Ctrl-F x", {{{ctrlF, Char('x'), Char('y')}}}, {"bell", "y"}},
+      {"Ctrl-F F1", {{{ctrlF, f1}}}, {"bell"}},
+      {"Ctrl-F Alt+1", {{{ctrlF, esc, Char('1')}}}, {"bell"}},
+      {"Ctrl-F Escape", {{{ctrlF}}, {{esc}}}, {"bell"}},
+      {"Ctrl-F Ctrl-S", {{{ctrlF, Char(19), Char(19)}}}, {"bell", "scroll lock"}},
+      {"Ctrl-F, a key the PC lacks", {{{ctrlF, Char(0x20AC), Char('5')}}}, {"bell", "5"}},
+      {"Ctrl-F Ctrl-C", {{{ctrlF, Char(3)}}}, {"quit"}},
+      {"Ctrl-F Ctrl-F Ctrl-F 7", {{{ctrlF, ctrlF, ctrlF, Char('7')}}}, {"\x06", f(7)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadBursts(c.bursts), c.keys) << c.what;
 }
 
 }  // namespace

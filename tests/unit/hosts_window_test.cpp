@@ -1,12 +1,16 @@
 // What the window shows and how its keys reach the PC: the picture with the text cursor,
-// where it lies in windows of every shape, its nearest-neighbour enlargement, and the
-// window's key events as PC keys.
+// where it lies in windows of every shape, its enlargement (nearest neighbour) and its
+// shrinking (a shown pixel lit when any pixel it stands for is), and the window's key
+// events as PC keys.
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -183,6 +187,96 @@ TEST(WindowPictureTest, ScalingFillsTheViewAndLeavesTheRestDark) {
   EXPECT_EQ(grey[grey.size() - 1], 255);
 }
 
+// Shrunk, every source pixel is shown by exactly one shown pixel: the spans follow each
+// other without a gap, each as long as the ratio allows.
+TEST(WindowPictureTest, ShrinkingShowsEverySourcePixelOnce) {
+  for (const auto& [destination, source] : {std::pair{480, 640},
+                                            {500, 640},
+                                            {320, 640},
+                                            {639, 640},
+                                            {160, 640},
+                                            {1, 640},
+                                            {120, 200}}) {
+    int next = 0;
+    for (int d = 0; d < destination; ++d) {
+      const SourceSpan span = SourcePixels(d, destination, source);
+      ASSERT_EQ(span.first, next) << destination << "/" << source << " at " << d;
+      ASSERT_GE(span.last, span.first) << destination << "/" << source << " at " << d;
+      EXPECT_GE(span.last - span.first + 1, source / destination);
+      EXPECT_LE(span.last - span.first + 1, (source + destination - 1) / destination);
+      next = span.last + 1;
+    }
+    EXPECT_EQ(next, source) << destination << "/" << source;
+  }
+  // Enlarged or kept, a shown pixel stands for the one pixel under its centre.
+  for (const auto& [d, destination, source] :
+       {std::tuple{0, 640, 640}, {639, 640, 640}, {5, 1280, 640}, {7, 325, 200}}) {
+    const int s = SourcePixel(d, destination, source);
+    EXPECT_EQ(SourcePixels(d, destination, source), (SourceSpan{s, s}));
+  }
+}
+
+// Lines one pixel wide through the whole picture, at slopes from shallow to steep.
+std::vector<std::uint8_t> DiagonalLines() {
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(ScreenWidth) * ScreenHeight, 0);
+  const auto line = [&](int x0, int y0, int x1, int y1) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+      const int x = x0 + (x1 - x0) * i / steps;
+      const int y = y0 + (y1 - y0) * i / steps;
+      picture[static_cast<std::size_t>(y) * ScreenWidth + x] = 255;
+    }
+  };
+  line(0, 0, 639, 199);
+  line(0, 199, 639, 0);
+  line(200, 0, 260, 199);
+  line(0, 100, 639, 140);
+  return picture;
+}
+
+// Shrunk in a terminal's cell area or a small window, a line stays whole: each shown
+// column it crosses has a lit pixel where the line passes, and nothing else is lit.
+TEST(WindowPictureTest, ShrinkingKeepsThinLinesWhole) {
+  const std::vector<std::uint8_t> picture = DiagonalLines();
+  // xterm's default font (6 x 13 cells), smaller cells still, a small window's picture.
+  for (const auto& [width, height] :
+       {std::pair{480, 325}, {400, 200}, {320, 100}, {160, 120}, {639, 199}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const std::vector<std::uint8_t> grey = ScaleGrey(picture, width, height);
+    for (int y = 0; y < height; ++y) {
+      const SourceSpan rows = SourcePixels(y, height, ScreenHeight);
+      for (int x = 0; x < width; ++x) {
+        const SourceSpan columns = SourcePixels(x, width, ScreenWidth);
+        bool any = false;
+        for (int sy = rows.first; sy <= rows.last; ++sy) {
+          for (int sx = columns.first; sx <= columns.last; ++sx) {
+            any = any || picture[static_cast<std::size_t>(sy) * ScreenWidth + sx] != 0;
+          }
+        }
+        ASSERT_EQ(grey[static_cast<std::size_t>(y) * width + x] != 0, any) << x << ", " << y;
+      }
+    }
+    // So every shown column that a line crosses has a lit pixel: the steep line's columns
+    // and every column of the shallow ones.
+    for (int x = 0; x < width; ++x) {
+      int lit = 0;
+      for (int y = 0; y < height; ++y) lit += grey[static_cast<std::size_t>(y) * width + x] != 0;
+      EXPECT_GE(lit, 1) << "column " << x;
+    }
+  }
+  // The window's picture, shrunk into a window narrower than 640 pixels.
+  const ViewRect view = FitPicture(500, 700, false);
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(500) * 700, 7);
+  ScalePicture(picture, view, frame.data(), 500, 700, 500, 1, 0);
+  for (int x = 0; x < view.width; ++x) {
+    int lit = 0;
+    for (int y = view.y; y < view.y + view.height; ++y) {
+      lit += frame[static_cast<std::size_t>(y) * 500 + view.x + x] != 0;
+    }
+    EXPECT_GE(lit, 1) << "column " << x;
+  }
+}
+
 // ---- Keys ----
 
 struct KeyCase {
@@ -227,6 +321,12 @@ TEST(WindowKeysTest, KeysThatTypeNoTextBecomePcKeys) {
       {SDLK_a, KMOD_LCTRL, WindowKeyAction::Key, "\x01"},
       {SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, WindowKeyAction::Key, "\x1a"},
       {SDLK_c, KMOD_LCTRL, WindowKeyAction::Quit, ""},
+      {SDLK_f, KMOD_LCTRL, WindowKeyAction::Key, "\x06"},  // the prefix of F1-F10
+      {SDLK_1, KMOD_LALT, WindowKeyAction::Key, ext(59)},  // Alt with a digit: F1-F10
+      {SDLK_9, KMOD_RALT, WindowKeyAction::Key, ext(67)},
+      {SDLK_0, KMOD_LALT | KMOD_NUM, WindowKeyAction::Key, ext(68)},
+      {SDLK_KP_1, KMOD_LALT | KMOD_NUM, WindowKeyAction::None, ""},  // not the keypad's
+      {SDLK_1, 0, WindowKeyAction::None, ""},
       {SDLK_a, 0, WindowKeyAction::None, ""},  // typed text comes as text
       {SDLK_a, KMOD_LSHIFT, WindowKeyAction::None, ""},
       {SDLK_SPACE, 0, WindowKeyAction::None, ""},

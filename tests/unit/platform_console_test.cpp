@@ -489,7 +489,21 @@ TEST_F(ConsoleTest, GraphicsTextReplacesTheWholeCell) {
   EXPECT_EQ(CursorColumn(), 4);
 }
 
-TEST_F(ConsoleTest, GraphicsShadowHoldsWhatTheCellsShow) {
+ImageBlock GlyphBlock(int code) {
+  ImageBlock block = {8, 0, 8, 0};
+  for (std::uint8_t row : Glyph(code)) block.push_back(row);
+  return block;
+}
+
+// The cell (row, column), counted from 1, of a display memory drawn with a character.
+void DrawGlyphAt(ScreenImage& image, int row, int column, int code) {
+  for (int i = 0; i < 8; ++i) {
+    image[static_cast<std::size_t>(ScreenImageOffset(8 * (column - 1), 8 * (row - 1) + i))] =
+        Glyph(code)[static_cast<std::size_t>(i)];
+  }
+}
+
+TEST_F(ConsoleTest, GraphicsShadowHoldsWhatWasPutWhileItShows) {
   SetGraphicsMode();
   SetCursor(24, 1);
   PrintText(
@@ -498,25 +512,76 @@ TEST_F(ConsoleTest, GraphicsShadowHoldsWhatTheCellsShow) {
   EXPECT_EQ(RowText(24).substr(0, 5),
             "\x01"
             "Data");
-  // A line through a character leaves no readable character there.
+  // A line through a character hides it.
   DrawLine(8, 184, 15, 191, 1);
   EXPECT_EQ(ReadScreenChar(24, 2), ' ');
   EXPECT_EQ(ReadScreenChar(24, 3), 'a');
-  // A glyph put as an image block reads as that character.
-  ImageBlock block = {8, 0, 8, 0};
-  for (std::uint8_t row : Glyph('Q')) block.push_back(row);
-  PutImage(80, 16, block, PutAction::Copy);
+  // Lines that happen to form a character's shape are no character: the bottom row of a
+  // cell is the low line's glyph, its fourth row the box-drawing line's.
+  DrawLine(0, 15, 15, 15, 1);
+  DrawLine(16, 11, 23, 11, 1);
+  EXPECT_EQ(RowText(2).substr(0, 3), "   ");
+  // A glyph put as a plain image block is drawn, not put there as a character.
+  PutImage(80, 16, GlyphBlock('Q'), PutAction::Copy);
+  EXPECT_EQ(ReadScreenChar(3, 11), ' ');
+  // Put as that character, on the cell grid, it reads as one; inverted it shows none, and
+  // inverted again it is back.
+  PutImage(80, 16, GlyphBlock('Q'), PutAction::Copy, 'Q');
   EXPECT_EQ(ReadScreenChar(3, 11), 'Q');
-  // An inverted cell shows no character.
   PutImage(80, 16, GetImage(80, 16, 87, 23), PutAction::CopyInverted);
   EXPECT_EQ(ReadScreenChar(3, 11), ' ');
-  // A whole image put back shows the characters it holds.
-  ScreenImage image{};
-  for (int i = 0; i < 8; ++i)
-    image[ScreenImageOffset(8 * 4, 8 * 6 + i)] = Glyph('Z')[static_cast<std::size_t>(i)];
+  PutImage(80, 16, GetImage(80, 16, 87, 23), PutAction::CopyInverted);
+  EXPECT_EQ(ReadScreenChar(3, 11), 'Q');
+  // Off the cell grid a character covers parts of two cells and is none.
+  PutImage(84, 32, GlyphBlock('R'), PutAction::Copy, 'R');
+  EXPECT_EQ(RowText(5).substr(10, 2), "  ");
+  // The program's own copy of the screen put back shows what it showed.
+  SetDisplayMemory(ScreenImage(DisplayMemory()));
+  EXPECT_EQ(ReadScreenChar(24, 3), 'a');
+  EXPECT_EQ(ReadScreenChar(3, 11), 'Q');
+}
+
+TEST_F(ConsoleTest, APictureFromAFileShowsTheCharactersItsCellsShow) {
+  SetGraphicsMode();
+  SetCursor(24, 1);
+  PrintText("X-");
+  ScreenImage image = DisplayMemory();
+  const struct {
+    int code;
+    int shown;
+  } cases[] = {{'Z', 'Z'}, {'!', '!'}, {'~', '~'}, {'-', ' '}, {'_', ' '}, {196, ' '}, {219, ' '}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    DrawGlyphAt(image, 7, static_cast<int>(i) + 1, cases[i].code);
+  }
+  // The program's own copy puts back no text it did not print.
   SetDisplayMemory(image);
-  EXPECT_EQ(ReadScreenChar(7, 5), 'Z');
-  EXPECT_EQ(ReadScreenChar(24, 3), ' ');
+  EXPECT_EQ(RowText(7).substr(0, std::size(cases)), std::string(std::size(cases), ' '));
+  ShowPicture(image);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ReadScreenChar(7, static_cast<int>(i) + 1), cases[i].shown) << cases[i].code;
+  }
+  // What the program printed there itself still shows, '-' too.
+  EXPECT_EQ(RowText(24).substr(0, 2), "X-");
+}
+
+TEST_F(ConsoleTest, APictureReadBackAfterAClearShowsTheTextPrintedIntoIt) {
+  SetGraphicsMode();
+  SetCursor(25, 1);
+  PrintText("1-Plot");
+  const ScreenImage saved = DisplayMemory();
+  // Cleared, a question asked on another row, cleared again: the picture read back shows
+  // what was printed into it, '-' too, where its pixels are those of the print.
+  ClearScreen();
+  PrintText("Name? ");
+  ClearScreen();
+  ScreenImage changed = saved;
+  changed[static_cast<std::size_t>(ScreenImageOffset(40, 199))] ^= 0x10;  // into the 't'
+  ShowPicture(changed);
+  EXPECT_EQ(RowText(25).substr(0, 6), "1-Plo ");
+  // A new graphics screen forgets it: a picture from a file shows no '-'.
+  SetGraphicsMode();
+  ShowPicture(saved);
+  EXPECT_EQ(RowText(25).substr(0, 6), "1 Plot");
 }
 
 TEST_F(ConsoleTest, TextModeCellsIgnoreTheDisplayMemory) {

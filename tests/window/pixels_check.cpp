@@ -1,16 +1,32 @@
-// Checks of what the window host shows, for the window test:
+// Checks of what the window and terminal hosts show, for the window and terminal tests:
 //   pixels_check window SHOT.png DUMP.png [--integer] [--json DUMP.json]
 //     the screenshot of the window against the headless dump of the same screen, scaled
-//     as the window must scale it (the 4:3 shape, or whole multiples), letterboxed in
+//     as the window host scales it (the 4:3 shape, or whole multiples), letterboxed in
 //     black; with --json the cell of a visible text cursor is left out (the dump does not
 //     draw the cursor, the window does)
+//   pixels_check terminal SHOT.png DUMP.png
+//     the screenshot of a terminal showing the graphics screen in its own pixels: the
+//     picture (the pixels of pure black or white; the terminal's own colours are neither)
+//     fills the 80 x 25 cells, and thresholded at 128 it is the dump as the terminal host
+//     scales it to that size
+//   pixels_check waiting PID READ
+//     waits until the process has read READ bytes at least (what it had read before keys
+//     were typed, and their bytes) and waits for the next key: every thread asleep and
+//     its terminal's input all read, for 300 ms on end; status 1 when that does not come
+//     within 60 seconds
+//   pixels_check read PID
+//     prints the bytes the process has read so far, for `waiting`
 //   pixels_check close WINDOW-ID
 //     asks the window to close, as its close button does
 //   pixels_check unfocus
 //     gives the keyboard to the root window, as if another window took it
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +35,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "hosts/picture_view.h"
 
 namespace {
 
@@ -31,14 +49,15 @@ struct Grey {
   std::vector<unsigned char> pixels;
 };
 
-bool ReadPng(const std::string& path, Grey& image) {
+// A PNG file as grey pixels, or with `rgb` three bytes a pixel.
+bool ReadPng(const std::string& path, Grey& image, bool rgb = false) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) {
     std::cerr << path << ": " << png.message << '\n';
     return false;
   }
-  png.format = PNG_FORMAT_GRAY;
+  png.format = rgb ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.pixels.resize(PNG_IMAGE_SIZE(png));
@@ -54,6 +73,19 @@ int JsonNumber(const std::string& json, const std::string& key) {
   const std::size_t at = json.find("\"" + key + "\": ");
   if (at == std::string::npos) return -1;
   return std::atoi(json.c_str() + at + key.size() + 4);
+}
+
+// Whether pixel (x, y) of the window shows any pixel of the text cell (row, column).
+bool ShowsCell(const ViewRect& view, int x, int y, int row, int column) {
+  if (x < view.x || x >= view.x + view.width || y < view.y || y >= view.y + view.height) {
+    return false;
+  }
+  const SourceSpan columns = SourcePixels(x - view.x, view.width, kWidth);
+  const SourceSpan rows = SourcePixels(y - view.y, view.height, kHeight);
+  const int cellX = 8 * (column - 1);
+  const int cellY = 8 * (row - 1);
+  return columns.last >= cellX && columns.first < cellX + 8 && rows.last >= cellY &&
+         rows.first < cellY + 8;
 }
 
 int CompareWindow(int argc, char** argv) {
@@ -86,37 +118,18 @@ int CompareWindow(int argc, char** argv) {
     std::cerr << "the dump is not 640 x 200\n";
     return 2;
   }
-  // Where the picture must stand in a window of this size.
+  // The picture as the window host shows the dump in a window of this size.
   const int W = shot.width;
   const int H = shot.height;
-  int w = 0;
-  int h = 0;
-  if (integer) {
-    int k = std::min(W / kWidth, H / (2 * kHeight));
-    if (k < 1) k = 1;
-    w = k * kWidth;
-    h = 2 * k * kHeight;
-  } else if (W * 3 <= H * 4) {
-    w = W;
-    h = (3 * W + 2) / 4;
-  } else {
-    h = H;
-    w = (4 * H + 1) / 3;
-  }
-  const int x0 = (W - w) / 2;
-  const int y0 = (H - h) / 2;
+  const ViewRect view = FitPicture(W, H, integer);
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(W) * H);
+  ScalePicture(dump.pixels, view, frame.data(), W, H, W, 1, 0);
   long differ = 0;
   std::string first;
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
-      bool expected = false;
-      if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h) {
-        // The source pixel under the centre of this one.
-        const int sx = static_cast<int>((2LL * (x - x0) + 1) * kWidth / (2LL * w));
-        const int sy = static_cast<int>((2LL * (y - y0) + 1) * kHeight / (2LL * h));
-        if (sy / 8 + 1 == cursorRow && sx / 8 + 1 == cursorColumn) continue;
-        expected = dump.pixels[static_cast<std::size_t>(sy * kWidth + sx)] > 127;
-      }
+      if (cursorRow > 0 && ShowsCell(view, x, y, cursorRow, cursorColumn)) continue;
+      const bool expected = frame[static_cast<std::size_t>(y) * W + x] != 0;
       const bool lit = shot.pixels[static_cast<std::size_t>(y) * W + x] > 64;
       if (lit != expected) {
         if (differ == 0) {
@@ -128,12 +141,136 @@ int CompareWindow(int argc, char** argv) {
     }
   }
   if (differ == 0) {
-    std::cout << "the " << W << " x " << H << " window shows the dump at " << x0 << ", " << y0
-              << ", " << w << " x " << h << '\n';
+    std::cout << "the " << W << " x " << H << " window shows the dump at " << view.x << ", "
+              << view.y << ", " << view.width << " x " << view.height << '\n';
     return 0;
   }
   std::cout << differ << " pixels of the " << W << " x " << H
             << " window differ from the dump; the first, " << first << '\n';
+  return 1;
+}
+
+// Pure black or white: a pixel of the picture, never of the terminal's own colours.
+bool PicturePixel(const Grey& rgb, int x, int y) {
+  const unsigned char* p = rgb.pixels.data() + 3 * (static_cast<std::size_t>(y) * rgb.width + x);
+  const bool black = p[0] <= 8 && p[1] <= 8 && p[2] <= 8;
+  const bool white = p[0] >= 247 && p[1] >= 247 && p[2] >= 247;
+  return black || white;
+}
+
+int CompareTerminal(int argc, char** argv) {
+  if (argc != 4) return 2;
+  Grey shot;
+  Grey dump;
+  if (!ReadPng(argv[2], shot, true) || !ReadPng(argv[3], dump)) return 2;
+  if (dump.width != kWidth || dump.height != kHeight) {
+    std::cerr << "the dump is not 640 x 200\n";
+    return 2;
+  }
+  // The cell area: the rectangle the picture's pixels fill.
+  int left = shot.width;
+  int top = shot.height;
+  int right = -1;
+  int bottom = -1;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (!PicturePixel(shot, x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) {
+    std::cout << "no picture in the screenshot\n";
+    return 1;
+  }
+  const int w = right - left + 1;
+  const int h = bottom - top + 1;
+  if (w % 80 != 0 || h % 25 != 0) {
+    std::cout << "the picture, " << w << " x " << h << " at " << left << ", " << top
+              << ", does not fill 80 x 25 cells\n";
+    return 1;
+  }
+  const std::vector<std::uint8_t> expected = ScaleGrey(dump.pixels, w, h);
+  long differ = 0;
+  std::string first;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p =
+          shot.pixels.data() + 3 * (static_cast<std::size_t>(top + y) * shot.width + left + x);
+      const bool lit = (p[0] + p[1] + p[2]) / 3 >= 128;
+      if (lit == (expected[static_cast<std::size_t>(y) * w + x] != 0)) continue;
+      if (differ == 0) {
+        first =
+            "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + (lit ? "lit" : "dark");
+      }
+      ++differ;
+    }
+  }
+  std::cout << "cells of " << w / 80 << " x " << h / 25 << " at " << left << ", " << top;
+  if (differ == 0) {
+    std::cout << ": the picture is the dump\n";
+    return 0;
+  }
+  std::cout << ": " << differ << " pixels differ from the dump; the first, " << first << '\n';
+  return 1;
+}
+
+// The bytes the process has read, by its own count.
+long long BytesRead(const std::string& pid) {
+  std::ifstream io("/proc/" + pid + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
+// Every thread of the process asleep, and nothing left unread in its terminal's input.
+bool Asleep(const std::string& pid) {
+  const std::string tasks = "/proc/" + pid + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return false;
+  bool asleep = true;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(tasks + "/" + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'S') {
+      asleep = false;
+    }
+  }
+  closedir(dir);
+  const int tty = open(("/proc/" + pid + "/fd/0").c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (tty < 0) return false;
+  int waiting = 0;
+  const bool read = ioctl(tty, FIONREAD, &waiting) == 0 && waiting == 0;
+  close(tty);
+  return asleep && read;
+}
+
+int Waiting(int argc, char** argv) {
+  if (argc != 4) return 2;
+  const std::string pid = argv[2];
+  const long long least = std::atoll(argv[3]);
+  constexpr int kStepMs = 20;
+  constexpr int kQuietMs = 300;
+  int quiet = 0;
+  for (int waited = 0; waited < 60000; waited += kStepMs) {
+    const long long read = BytesRead(pid);
+    if (read < 0) {
+      std::cout << "process " << pid << " is gone\n";
+      return 1;
+    }
+    quiet = read >= least && Asleep(pid) ? quiet + kStepMs : 0;
+    if (quiet >= kQuietMs) return 0;
+    usleep(kStepMs * 1000);
+  }
+  std::cout << "process " << pid << " did not come to wait for a key (it has read "
+            << BytesRead(pid) << " bytes of " << least << ")\n";
   return 1;
 }
 
@@ -170,9 +307,18 @@ int Unfocus() {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "window") return CompareWindow(argc, argv);
+  if (command == "terminal") return CompareTerminal(argc, argv);
+  if (command == "waiting") return Waiting(argc, argv);
+  if (command == "read" && argc == 3) {
+    std::cout << BytesRead(argv[2]) << '\n';
+    return 0;
+  }
   if (command == "close") return CloseWindow(argc, argv);
   if (command == "unfocus" && argc == 2) return Unfocus();
   std::cerr << "usage: pixels_check window SHOT DUMP [--integer] [--json DUMP.json]\n"
+               "       pixels_check terminal SHOT DUMP\n"
+               "       pixels_check waiting PID READ\n"
+               "       pixels_check read PID\n"
                "       pixels_check close WINDOW-ID\n"
                "       pixels_check unfocus\n";
   return 2;

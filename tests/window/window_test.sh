@@ -3,27 +3,21 @@
 # the same keys are typed into the window with xdotool, and after each group the window's
 # screenshot must come to show the dump scaled as the window scales it: the title, the
 # questions, the menu (also after refused keys ring the bell), the chooser, the forms, the
-# plot (also after resizing the window wider and taller), label mode with the real Scroll
-# Lock key (steps of 8 pixels while it is on, also after the keyboard went elsewhere). Then the close button, --integer-scale with its whole multiples and Ctrl-C,
-# SIGTERM, a missing display, and a headless run that never loads SDL. While the program
-# waits for a key (at the menu, after the bells have sounded, at the plot) it must not wake
-# at all: the context switches of all its threads are counted over two seconds, a window
-# in which the old pace of ten wake-ups a second would show twenty.
+# plot (also after resizing the window wider and taller, and narrower than the picture),
+# F10, F6 and F7 typed as Alt+digit and Ctrl-F digit, label mode with the real Scroll Lock
+# key (steps of 8 pixels while it is on, also after the keyboard went elsewhere). Then the
+# close button, --integer-scale with its whole multiples and Ctrl-C, SIGTERM, a missing
+# display, and a headless run that never loads SDL. While the program waits for a key (at
+# the menu, after the bells have sounded, at the plot) it must not wake at all: the context
+# switches of all its threads are counted over two seconds, a window in which the old pace
+# of ten wake-ups a second would show twenty.
 # Usage: window_test.sh ORBIPLOT PIXELS_CHECK EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
 check=$(realpath "$2")
 examples=$(realpath "$3")
-if ! command -v Xvfb > /dev/null; then
-  echo "Xvfb is not installed: skipped"
-  exit 77
-fi
-for tool in xdotool import; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "FAIL: $tool is not installed (scripts/deps.sh installs it)"
-    exit 1
-  fi
-done
+. "$(dirname "$(realpath "$0")")/xvfb.sh"
+need_x_tools
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -40,21 +34,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A display of its own: Xvfb picks a free number and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-if ! [ -s "$work/display" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-# The window on that display, even on a desktop that has another of its own; no sound.
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# A display of its own; the window on it, even on a desktop that has another; no sound.
+start_xvfb "$work" || exit 1
+unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
 mkdir -p "$work/drive-h" "$work/drive-w" "$work/dumps"
@@ -67,7 +49,7 @@ cat > session.keys << 'EOF'
 {dump title}a<Enter>{dump printer}e<Enter>{dump menu}<F1>{dump chooser}
 WEEKLY<Enter>{dump fields}CASH<Enter>{dump form}
 3<Enter>22<Enter>2<Enter>78<Enter>N<Enter>Y<Enter>Y<Enter><Enter><Enter>N{dump filled}
-<F10>{dump plot}<F6>{dump label0}
+<F10>{dump plot}<F6>{dump label0}<F7><F7>
 {scrolllock on}<Right><Right>X{dump label1}{scrolllock off}<Right>Y{dump label2}
 EOF
 if ! "$orbiplot" --host headless --keys session.keys --drive A=drive-h --printer h.prn \
@@ -84,13 +66,7 @@ start() {
     echo $? > status
   ) &
   run_pid=$!
-  wid=""
-  for _ in $(seq 1 300); do
-    wid=$(xdotool search --onlyvisible --name '^ORBIPLOT' 2> /dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  if [ -z "$wid" ]; then
+  if ! find_window '^ORBIPLOT'; then
     fail "no window appeared: $(cat window.err)"
     return 1
   fi
@@ -99,11 +75,7 @@ start() {
 
 # Gives the window the keyboard.
 focus() {
-  for _ in $(seq 1 100); do
-    xdotool windowfocus "$wid" 2> /dev/null
-    [ "$(xdotool getwindowfocus 2> /dev/null)" = "$wid" ] && return 0
-    sleep 0.1
-  done
+  focus_window && return 0
   fail "the window did not take the focus"
   return 1
 }
@@ -193,12 +165,15 @@ if start; then
       *) type_text "$k" ;;
     esac
   done
-  expect filled && keys F10 && expect plot && idle "at the plot"
+  # Alt+0 is F10, Ctrl-F 6 is F6; Alt+7 twice hides and shows the key row, and types no
+  # digit onto the label screen.
+  expect filled && keys alt+0 && expect plot && idle "at the plot"
   # Wider than 4:3, then taller: the picture keeps its shape, black beside or above it.
   resize 1000 500 && expect plot
   resize 500 700 && expect plot
   resize 640 480 && expect plot
-  keys F6 && expect label0
+  keys ctrl+f 6 && expect label0
+  keys alt+7 && keys alt+7 && expect label0
   keys Scroll_Lock
   scroll_lock_shown "pressed"
   # The state stays while another window has the keyboard.
