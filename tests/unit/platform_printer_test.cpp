@@ -1,7 +1,11 @@
 // The printer port: the spool file's bytes, line breaking on the ordinary output, the raw
 // channel, the status bits of a single byte, and faults switched on from outside.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -161,6 +165,40 @@ TEST_F(PrinterTest, SpoolIsAppendedAndOptional) {
   EXPECT_EQ(Raised(Site, [] { PrinterOpenRaw(Site); }), ErrorCode::DeviceIOError);
   EXPECT_EQ(Raised(Site, [] { PrinterPrint("x", false, Site); }), ErrorCode::DeviceIOError);
   EXPECT_EQ(PrinterSendByte('x'), 0x08);
+}
+
+TEST_F(PrinterTest, ASpoolTheHostRefusesAtPrintingIsADeviceFault) {
+  const std::string pipe = (folder.Path() / "pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string spool;
+    const char* what;
+  } cases[] = {{pipe, "a pipe nobody reads"}, {"/dev/full", "a full disk"}};
+  for (const auto& c : cases) {
+    ResetPrinter();
+    SetPrinterSpool(c.spool);
+    EXPECT_EQ(Raised(Site, [] { PrinterPrint("x", false, Site); }), ErrorCode::DeviceFault)
+        << c.what;
+    EXPECT_EQ(PrinterSendByte('x'), 0x08) << c.what;
+    if (c.spool == pipe) {
+      EXPECT_EQ(Raised(Site, [] { PrinterOpenRaw(Site); }), ErrorCode::DeviceFault) << c.what;
+    }
+  }
+  // A reader that comes later gets the bytes of the next print: a spool that failed is
+  // opened afresh.
+  SetPrinterSpool(pipe);
+  EXPECT_EQ(Raised(Site, [] { PrinterPrint("no", false, Site); }), ErrorCode::DeviceFault);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  PrinterPrint("ok", false, Site);
+  char bytes[8] = {};
+  EXPECT_EQ(read(reader, bytes, sizeof bytes), 2);
+  EXPECT_EQ(std::string(bytes, 2), "ok");
+  // The reader gone: a broken pipe, with SIGPIPE ignored as the program ignores it.
+  close(reader);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(Raised(Site, [] { PrinterPrint("lost", false, Site); }), ErrorCode::DeviceFault);
+  std::signal(SIGPIPE, previous);
 }
 
 TEST_F(PrinterTest, ResetRestoresTheWidthAndClearsFaults) {
