@@ -115,6 +115,7 @@ std::string SpoolRefusal(const std::string& path) {
 
 // Everything a run needs, read and checked before the PC starts.
 struct Setup {
+  std::string executableFolder;
   CommandLine options;
   keyscript::Script script;
   std::string scriptFolder;
@@ -127,7 +128,10 @@ int Prepare(int argc, char** argv, Setup& setup, bool& done) {
   done = false;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string examplesError;
-  if (!ExpandExamplesOption(args, ExecutableFolder(), examplesError)) return Refuse(examplesError);
+  setup.executableFolder = ExecutableFolder();
+  if (!ExpandExamplesOption(args, setup.executableFolder, examplesError)) {
+    return Refuse(examplesError);
+  }
   CommandLineResult parsed = ParseCommandLine(args);
   if (!parsed.error.empty()) return Refuse(parsed.error);
   setup.options = parsed.options;
@@ -188,10 +192,12 @@ void BuildPc(const Setup& setup) {
     }
     MapDrive(letter, folder, writeProtected);
   }
-  SetProgramFolder(Absolute(ChooseProgramFolder(
+  const std::string& executable = setup.executableFolder;
+  const std::optional<std::string> given =
       setup.options.programDir ? std::optional<std::string>(Absolute(*setup.options.programDir))
-                               : std::nullopt,
-      ExecutableFolder(), InstalledDataFolder(ExecutableFolder()))));
+                               : std::nullopt;
+  SetProgramFolder(Absolute(
+      ChooseProgramFolder(given, executable, given ? "" : InstalledDataFolder(executable))));
   if (setup.defaultPrinter) fs::create_directories(fs::path(setup.printer).parent_path(), ec);
   SetPrinterSpool(setup.printer);
 }

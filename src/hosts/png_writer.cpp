@@ -35,18 +35,24 @@ class BitWriter {
  public:
   explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
+  // At most 32 bits at a time; they go out four bytes at once.
   void Put(std::uint32_t bits, int count) {
     buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
     filled_ += count;
-    while (filled_ >= 8) {
-      out_.push_back(static_cast<std::uint8_t>(buffer_));
-      buffer_ >>= 8;
-      filled_ -= 8;
-    }
+    if (filled_ < 32) return;
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(buffer_), static_cast<std::uint8_t>(buffer_ >> 8),
+        static_cast<std::uint8_t>(buffer_ >> 16), static_cast<std::uint8_t>(buffer_ >> 24)};
+    out_.insert(out_.end(), bytes, bytes + 4);
+    buffer_ >>= 32;
+    filled_ -= 32;
   }
 
   void Flush() {
-    if (filled_ > 0) out_.push_back(static_cast<std::uint8_t>(buffer_));
+    for (; filled_ > 0; filled_ -= 8) {
+      out_.push_back(static_cast<std::uint8_t>(buffer_));
+      buffer_ >>= 8;
+    }
     buffer_ = 0;
     filled_ = 0;
   }
@@ -123,7 +129,8 @@ void PutRepeat(BitWriter& bits, int length) {
 class RunDeflater {
  public:
   RunDeflater() {
-    out_ = {0x78, 0x01};  // deflate, 32K window, fastest
+    out_.reserve(1 << 14);
+    out_.insert(out_.end(), {0x78, 0x01});  // deflate, 32K window, fastest
     bits_.Put(1, 1);      // the final block
     bits_.Put(1, 2);      // fixed codes
   }
@@ -143,29 +150,28 @@ class RunDeflater {
     Emit();
     PutSymbol(bits_, 256);  // end of block
     bits_.Flush();
-    PutU32(out_, static_cast<std::uint32_t>((sumB_ << 16) | sumA_));
+    PutU32(out_, static_cast<std::uint32_t>(((sumB_ % AdlerBase) << 16) | (sumA_ % AdlerBase)));
     return std::move(out_);
   }
 
  private:
   static constexpr std::uint64_t AdlerBase = 65521;
 
-  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2. Short
-  // runs, the most of them, are added a byte at a time without a division.
+  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2. The
+  // sums are kept whole and reduced only when they grow large: with A below 2^32 and n
+  // below 2^24 one step adds less than 2^57 to B.
   void AddToSums(std::uint8_t v, std::size_t n) {
-    if (n <= 16) {
-      for (std::size_t i = 0; i < n; ++i) {
-        sumA_ += v;
-        if (sumA_ >= AdlerBase) sumA_ -= AdlerBase;
-        sumB_ += sumA_;
-        if (sumB_ >= AdlerBase) sumB_ -= AdlerBase;
+    constexpr std::uint64_t MaxStep = std::uint64_t{1} << 24;
+    while (n > 0) {
+      const std::uint64_t m = std::min<std::uint64_t>(n, MaxStep);
+      sumB_ += m * sumA_ + v * (m * (m + 1) / 2);
+      sumA_ += m * v;
+      if (sumA_ >= (std::uint64_t{1} << 32) || sumB_ >= (std::uint64_t{1} << 62)) {
+        sumA_ %= AdlerBase;
+        sumB_ %= AdlerBase;
       }
-      return;
+      n -= static_cast<std::size_t>(m);
     }
-    const std::uint64_t half = n % 2 == 0 ? (n / 2) % AdlerBase * ((n + 1) % AdlerBase)
-                                          : n % AdlerBase * (((n + 1) / 2) % AdlerBase);
-    sumB_ = (sumB_ + n % AdlerBase * sumA_ + v * (half % AdlerBase)) % AdlerBase;
-    sumA_ = (sumA_ + n % AdlerBase * v) % AdlerBase;
   }
 
   void Emit() {

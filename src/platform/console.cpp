@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
+#include <array>
 
 #include "platform/font_table.h"
 #include "platform/host.h"
@@ -40,13 +40,13 @@ bool Graphics() {
 }
 
 bool GetPixel(int x, int y) {
-  return (Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))] >> (7 - x % 8)) & 1;
+  return (Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))] >> (7 - (x & 7))) & 1;
 }
 
 // Returns whether the pixel changed.
 bool PutPixel(int x, int y, bool lit) {
   std::uint8_t& byte = Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
-  const auto mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
+  const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
   const std::uint8_t before = byte;
   byte = lit ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
   return byte != before;
@@ -58,17 +58,48 @@ std::uint64_t PackRows(const std::array<std::uint8_t, 8>& rows) {
   return packed;
 }
 
-// Which character a cell's pixels show. Several codes share the empty glyph; it reads
-// as a blank. Lowest code wins among any other shared shapes.
-const std::unordered_map<std::uint64_t, std::uint8_t>& GlyphLookup() {
-  static const auto lookup = [] {
-    std::unordered_map<std::uint64_t, std::uint8_t> map;
-    for (int code = 255; code >= 0; --code)
-      map[PackRows(FontTable[code])] = static_cast<std::uint8_t>(code);
-    map[PackRows(FontTable[Blank])] = Blank;
-    return map;
-  }();
-  return lookup;
+// Which character a cell's pixels show: the font's 256 shapes in a table of open
+// addressing, looked up at every cell a line changes. Several codes share the empty glyph;
+// it reads as a blank. Lowest code wins among any other shared shapes.
+class GlyphTable {
+ public:
+  GlyphTable() {
+    for (int code = 255; code >= 0; --code) Put(PackRows(FontTable[code]), code);
+    Put(PackRows(FontTable[Blank]), Blank);
+  }
+  // The code of the shape, or the blank when no character has it.
+  std::uint8_t Find(std::uint64_t shape) const {
+    if (shape == 0) return empty_;
+    for (std::size_t i = Slot(shape);; i = (i + 1) % Size) {
+      if (shapes_[i] == shape) return codes_[i];
+      if (shapes_[i] == 0) return Blank;
+    }
+  }
+
+ private:
+  static constexpr std::size_t Size = 512;  // a power of two, at most half full
+  static std::size_t Slot(std::uint64_t shape) {
+    return static_cast<std::size_t>((shape * 0x9E3779B97F4A7C15u) >> 55);
+  }
+  // The empty shape marks a free slot, so its code is kept apart.
+  void Put(std::uint64_t shape, int code) {
+    if (shape == 0) {
+      empty_ = static_cast<std::uint8_t>(code);
+      return;
+    }
+    std::size_t i = Slot(shape);
+    while (shapes_[i] != 0 && shapes_[i] != shape) i = (i + 1) % Size;
+    shapes_[i] = shape;
+    codes_[i] = static_cast<std::uint8_t>(code);
+  }
+  std::array<std::uint64_t, Size> shapes_{};
+  std::array<std::uint8_t, Size> codes_{};
+  std::uint8_t empty_ = Blank;
+};
+
+const GlyphTable& GlyphLookup() {
+  static const GlyphTable table;
+  return table;
 }
 
 std::array<std::uint8_t, 8> CellPixels(int row, int column) {
@@ -84,9 +115,7 @@ std::array<std::uint8_t, 8> CellPixels(int row, int column) {
 // After a graphics change the shadow of a cell holds the character its pixels show,
 // or a blank when they show none.
 void RereadCell(int row, int column) {
-  const auto& lookup = GlyphLookup();
-  const auto found = lookup.find(PackRows(CellPixels(row, column)));
-  Screen.cells[CellIndex(row, column)] = found == lookup.end() ? Blank : found->second;
+  Screen.cells[CellIndex(row, column)] = GlyphLookup().Find(PackRows(CellPixels(row, column)));
 }
 
 // The cell counted from 0, row by row.
