@@ -65,8 +65,7 @@ int ShowValue(int row, float value) {
 void ShowProgress() {
   // Only while nothing else has touched the screen since the last point of the same read
   // do the lines stand as they were left; otherwise they are all drawn again.
-  const bool standing =
-      Console().version == Shown.screenVersion && State.PointCount > Shown.count;
+  const bool standing = Console().version == Shown.screenVersion && State.PointCount > Shown.count;
   if (!standing) {
     SetCursor(CountRow, ProgressColumn, false);
     PrintText(" number of data points = ");

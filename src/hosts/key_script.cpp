@@ -66,8 +66,17 @@ std::optional<int> ByteNumber(std::string_view text) {
 // a tag saying what comes next. Numbers are written in 7-bit groups, low group first, the
 // top bit set on every group but the last; the items an {ahead} or a {busy} holds follow
 // their length in 4 bytes, low byte first.
-enum Tag : char { KeyZero, Extended, DumpTag, ScrollLockTag, DriveTag, PrinterTag, AheadTag,
-                  BusyTag, CopyTag };
+enum Tag : char {
+  KeyZero,
+  Extended,
+  DumpTag,
+  ScrollLockTag,
+  DriveTag,
+  PrinterTag,
+  AheadTag,
+  BusyTag,
+  CopyTag
+};
 
 }  // namespace
 
@@ -179,8 +188,8 @@ struct Reader {
   }
   Span Nested() {
     std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(
-        static_cast<unsigned char>(Byte())) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<std::uint32_t>(static_cast<unsigned char>(Byte())) << (8 * i);
     const Span span{at, at + length};
     at = span.end;
     return span;

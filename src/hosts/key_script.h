@@ -52,7 +52,7 @@ class Script {
   Item Take(std::uint32_t& at) const;
   // Every item, the nested ones decoded into `items`.
   std::vector<Item> Items() const;
-  std::size_t Size() const { return bytes_.size(); }  // bytes of the compact form
+  std::size_t Size() const { return bytes_.size(); }      // bytes of the compact form
   std::uint32_t BusyCount() const { return busyCount_; }  // the {busy} in it, nested ones too
 
  private:

@@ -131,8 +131,8 @@ class RunDeflater {
   RunDeflater() {
     out_.reserve(1 << 14);
     out_.insert(out_.end(), {0x78, 0x01});  // deflate, 32K window, fastest
-    bits_.Put(1, 1);      // the final block
-    bits_.Put(1, 2);      // fixed codes
+    bits_.Put(1, 1);                        // the final block
+    bits_.Put(1, 2);                        // fixed codes
   }
 
   void Add(std::uint8_t value, std::size_t count) {

@@ -158,10 +158,11 @@ TEST(KeyScriptTest, TheCompactFormIsNoLargerThanHalfAgainTheText) {
     std::string item;
     double atMost;  // bytes of the compact form for each byte of text
   } cases[] = {
-      {"a", 1.0},        {"<F10>", 1.0},      {"<#0>", 1.0},
-      {"\xc3\xa9", 1.0}, // é, code 130
-      {"{busy 0 a}", 1.0}, {"{ahead ab}", 1.0}, {"{dump x}", 1.0},
-      {"{drive A ready}", 1.0}, {"{copy a b}", 1.5},
+      {"a", 1.0},          {"<F10>", 1.0},
+      {"<#0>", 1.0},       {"\xc3\xa9", 1.0},  // é, code 130
+      {"{busy 0 a}", 1.0}, {"{ahead ab}", 1.0},
+      {"{dump x}", 1.0},   {"{drive A ready}", 1.0},
+      {"{copy a b}", 1.5},
   };
   for (const auto& c : cases) {
     std::string text;

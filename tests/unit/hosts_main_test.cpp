@@ -111,8 +111,8 @@ TEST_F(MainTest, APrinterSpoolThatCannotBeWrittenIsRefusedAtStart) {
   fs::permissions(work_, fs::perms::all, fs::perm_options::add);
   fs::permissions(work_ / "out", fs::perms::all, fs::perm_options::add);
   std::ofstream(work_ / "read-only.prn") << "earlier";
-  fs::permissions(work_ / "read-only.prn", fs::perms::owner_read | fs::perms::group_read |
-                                               fs::perms::others_read);
+  fs::permissions(work_ / "read-only.prn",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   // The superuser writes any file; the read-only one is tried as an ordinary user.
   const bool root = geteuid() == 0;
   const bool asUser = root && std::system("command -v setpriv > /dev/null") == 0;
@@ -149,9 +149,9 @@ class SpoolTest : public MainTest {
  protected:
   void SetUp() override {
     MainTest::SetUp();
-    fs::copy_file(fs::path(ORBI_SOURCE_DIR) / "tests/scenarios/output/print_label_mode/drive" /
-                      "CHART.PLT",
-                  work_ / "drive" / "CHART.PLT");
+    fs::copy_file(
+        fs::path(ORBI_SOURCE_DIR) / "tests/scenarios/output/print_label_mode/drive" / "CHART.PLT",
+        work_ / "drive" / "CHART.PLT");
     ASSERT_EQ(mkfifo((work_ / "pipe").c_str(), 0600), 0);
   }
 
@@ -245,7 +245,9 @@ TEST_F(SpoolTest, AReaderThatGoesAwayOrStopsIsAFaultAndOneThatReadsGetsThePrinto
     close(fd);
   });
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(first.substr(0, 3), "\x1b" "3\x18");
+  EXPECT_EQ(first.substr(0, 3),
+            "\x1b"
+            "3\x18");
   EXPECT_EQ(Bells("after") - Bells("before"), 1);
   ExpectTheLabelsKept("the reader went away");
 

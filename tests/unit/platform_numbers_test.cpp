@@ -180,8 +180,8 @@ TEST(TextToNumber, HalfWayBetweenTwoFloatsIsDecidedByTheFullConversion) {
   EXPECT_EQ(TextToNumber("33554438"), 33554440.0f);
   // Not ties, but their nearest doubles are: rounding the double once more would pick the
   // even float, on the wrong side.
-  for (const char* text : {"0.000699181662639603", "0.000495592161314562",
-                           "0.0000229317365665338"}) {
+  for (const char* text :
+       {"0.000699181662639603", "0.000495592161314562", "0.0000229317365665338"}) {
     const float nearest = std::strtof(text, nullptr);
     EXPECT_NE(static_cast<float>(std::strtod(text, nullptr)), nearest) << text;
     EXPECT_EQ(TextToNumber(text), nearest) << text;
@@ -224,10 +224,19 @@ TEST(RoundHalfAway, IsTheNearestWholeNumberWithHalvesAwayFromZero) {
     float x;
     float whole;
   } cases[] = {
-      {2.5f, 3.0f},          {-2.5f, -3.0f},         {0.5f, 1.0f},      {-0.5f, -1.0f},
-      {0.49999997f, 0.0f},   {-0.49999997f, 0.0f},   {1.4999999f, 1.0f}, {7.0f, 7.0f},
-      {8388607.5f, 8388608.0f}, {-8388607.5f, -8388608.0f}, {16777216.0f, 16777216.0f},
-      {3.0e38f, 3.0e38f},    {-3.0e38f, -3.0e38f},
+      {2.5f, 3.0f},
+      {-2.5f, -3.0f},
+      {0.5f, 1.0f},
+      {-0.5f, -1.0f},
+      {0.49999997f, 0.0f},
+      {-0.49999997f, 0.0f},
+      {1.4999999f, 1.0f},
+      {7.0f, 7.0f},
+      {8388607.5f, 8388608.0f},
+      {-8388607.5f, -8388608.0f},
+      {16777216.0f, 16777216.0f},
+      {3.0e38f, 3.0e38f},
+      {-3.0e38f, -3.0e38f},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundHalfAway(c.x), c.whole) << c.x;
   EXPECT_TRUE(std::isnan(RoundHalfAway(NAN)));
