@@ -124,6 +124,30 @@ struct Setup {
   bool defaultPrinter = false;
 };
 
+// The headless host's key script, read and checked whole, and its dump folder.
+int PrepareHeadless(Setup& setup) {
+  const std::string source = *setup.options.keys;
+  std::string text;
+  std::string error;
+  if (!ReadScript(source, text, error)) return Refuse(error);
+  keyscript::ParseResult script = keyscript::ParseKeyScript(text);
+  if (script.error) {
+    return Refuse((source == "-" ? std::string("<stdin>") : source) + ":" +
+                  std::to_string(script.error->line) + ":" + std::to_string(script.error->column) +
+                  ": " + script.error->message);
+  }
+  setup.script = std::move(script.script);
+  std::error_code ec;
+  const std::string folder = source == "-" ? "" : fs::path(source).parent_path().string();
+  setup.scriptFolder = Absolute(folder.empty() ? "." : folder);
+  setup.dumpFolder = Absolute(setup.options.dumpDir.value_or("."));
+  fs::create_directories(setup.dumpFolder, ec);
+  if (!fs::is_directory(setup.dumpFolder, ec)) {
+    return Refuse("cannot make the dump folder " + setup.dumpFolder);
+  }
+  return 0;
+}
+
 int Prepare(int argc, char** argv, Setup& setup, bool& done) {
   done = false;
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -147,33 +171,15 @@ int Prepare(int argc, char** argv, Setup& setup, bool& done) {
     done = true;
     return 0;
   }
-  if (setup.options.host == HostKind::Headless) {
-    const std::string source = *setup.options.keys;
-    std::string text;
-    std::string error;
-    if (!ReadScript(source, text, error)) return Refuse(error);
-    keyscript::ParseResult script = keyscript::ParseKeyScript(text);
-    if (script.error) {
-      return Refuse((source == "-" ? std::string("<stdin>") : source) + ":" +
-                    std::to_string(script.error->line) + ":" +
-                    std::to_string(script.error->column) + ": " + script.error->message);
-    }
-    setup.script = std::move(script.script);
-    std::error_code ec;
-    const std::string folder = source == "-" ? "" : fs::path(source).parent_path().string();
-    setup.scriptFolder = Absolute(folder.empty() ? "." : folder);
-    setup.dumpFolder = Absolute(setup.options.dumpDir.value_or("."));
-    fs::create_directories(setup.dumpFolder, ec);
-    if (!fs::is_directory(setup.dumpFolder, ec)) {
-      return Refuse("cannot make the dump folder " + setup.dumpFolder);
-    }
-  }
-  setup.defaultPrinter = !setup.options.printer;
   if (setup.options.printer) {
     if (std::string refusal = SpoolRefusal(*setup.options.printer); !refusal.empty()) {
       return Refuse(refusal);
     }
   }
+  if (setup.options.host == HostKind::Headless) {
+    if (int status = PrepareHeadless(setup); status != 0) return status;
+  }
+  setup.defaultPrinter = !setup.options.printer;
   setup.printer = Absolute(setup.options.printer.value_or(defaultPrinter));
   return 0;
 }
