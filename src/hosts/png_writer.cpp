@@ -99,27 +99,34 @@ constexpr std::uint8_t LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2
 
 static_assert(std::size(LengthBase) == 29 && std::size(LengthExtra) == 29);
 
+// Bits of the stream in the order they go out, and how many.
+struct StreamBits {
+  std::uint32_t bits;
+  int length;
+};
+
 void PutSymbol(BitWriter& bits, int symbol) {
   const Code code = FixedCodes[static_cast<std::size_t>(symbol)];
   bits.Put(code.bits, code.length);
 }
 
-// A copy of `length` (3..258) bytes from one byte back: a run of the byte before.
-// The length symbol (less 257) of each copy length 0..258.
-constexpr auto LengthIndex = [] {
-  std::array<std::uint8_t, 259> index{};
+// A copy of `length` (3..258) bytes from one byte back, a run of the byte before: its
+// length symbol, the symbol's extra bits and distance code 0, as one piece of the stream.
+constexpr auto CopyCodes = [] {
+  std::array<StreamBits, 259> codes{};
   for (int length = 3, i = 0; length <= 258; ++length) {
     while (i < 28 && LengthBase[i + 1] <= length) ++i;
-    index[static_cast<std::size_t>(length)] = static_cast<std::uint8_t>(i);
+    const Code symbol = FixedCodes[static_cast<std::size_t>(257 + i)];
+    const auto extra = static_cast<std::uint32_t>(length - LengthBase[i]);
+    codes[static_cast<std::size_t>(length)] = {symbol.bits | (extra << symbol.length),
+                                               symbol.length + LengthExtra[i] + 5};
   }
-  return index;
+  return codes;
 }();
 
 void PutRepeat(BitWriter& bits, int length) {
-  const int index = LengthIndex[static_cast<std::size_t>(length)];
-  PutSymbol(bits, 257 + index);
-  bits.Put(static_cast<std::uint32_t>(length - LengthBase[index]), LengthExtra[index]);
-  bits.Put(0, 5);  // distance code 0: one byte back
+  const StreamBits& copy = CopyCodes[static_cast<std::size_t>(length)];
+  bits.Put(copy.bits, copy.length);
 }
 
 // The zlib stream of a picture's bytes, given as runs of equal bytes: one block of fixed
