@@ -268,7 +268,9 @@ void PrintText(std::string_view text, bool lineEnd) {
 }
 
 void PrintNumber(float x, bool lineEnd) {
-  PrintText(NumberForm(x) + " ", lineEnd);
+  std::string text = NumberForm(x);
+  text += ' ';
+  PrintText(text, lineEnd);
 }
 
 int ReadScreenChar(int row, int column) {
