@@ -318,27 +318,26 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   // The shadow of a changed cell is read again once the line has left it: the line's
   // cells come one after another, and none is entered twice.
   int changedCell = -1;
+  // One step along the long axis, and one along the short axis.
+  const int longX = yLong ? 0 : stepX;
+  const int longY = yLong ? stepY : 0;
+  const int shortX = yLong ? stepX : 0;
+  const int shortY = yLong ? 0 : stepY;
   for (int i = 0; i <= longDistance; ++i) {
     if (PutPixel(x, y, lit)) {
       changed = true;
-      const int cell = (y / 8) * TextColumns + x / 8;
+      const int cell = (y >> 3) * TextColumns + (x >> 3);  // x and y are never negative
       if (cell != changedCell && changedCell >= 0) RereadCellIndex(changedCell);
       changedCell = cell;
     }
     term += shortDistance;
     if (term >= longDistance) {
       term -= longDistance;
-      if (yLong) {
-        x += stepX;
-      } else {
-        y += stepY;
-      }
+      x += shortX;
+      y += shortY;
     }
-    if (yLong) {
-      y += stepY;
-    } else {
-      x += stepX;
-    }
+    x += longX;
+    y += longY;
   }
   if (changedCell >= 0) RereadCellIndex(changedCell);
   Pen = Pixel{x2, y2};
