@@ -5,8 +5,9 @@
 # points to a 640 x 200 PNG and with a C++ program that only starts and ends; then the peak
 # memory of each. Run on demand: bench/plot_1000.sh [runs]
 #
-# Goals: the plot run takes at most a tenth of gnuplot's time and at most three times the
-# bare program's, and its peak memory stays under 8 MB.
+# Goals: the plot run takes at most 0.08 of gnuplot's time and at most 1.3 times the bare
+# program's, and its peak memory stays under 8 MB. The ratios depend on a quiet machine:
+# other work running beside the benchmark lengthens the short runs the most.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -83,8 +84,8 @@ print()
 print(f"mean time   orbiplot {p * 1000:8.2f} ms   gnuplot {g * 1000:8.2f} ms   bare {b * 1000:8.2f} ms")
 print(f"peak memory orbiplot {plot_kb / 1024:8.2f} MB   gnuplot {gnuplot_kb / 1024:8.2f} MB   bare {bare_kb / 1024:8.2f} MB")
 goals = [
-    (f"orbiplot / gnuplot = {p / g:.3f} (goal <= 0.1)", p <= g / 10),
-    (f"orbiplot / bare    = {p / b:.2f} (goal <= 3)", p <= 3 * b),
+    (f"orbiplot / gnuplot = {p / g:.3f} (goal <= 0.08)", p <= 0.08 * g),
+    (f"orbiplot / bare    = {p / b:.2f} (goal <= 1.3)", p <= 1.3 * b),
     (f"orbiplot peak      = {plot_kb / 1024:.2f} MB (goal < 8 MB)", plot_kb < 8 * 1024),
 ]
 for text, met in goals:

@@ -48,20 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : text) lines += c == '\n';
     if (result.error->line < 1 || result.error->line > lines || result.error->column < 1 ||
         result.error->column > static_cast<long>(size) + 1 || result.error->message.empty() ||
-        !result.items.empty()) {
+        result.script.Size() != 0) {
       std::abort();
     }
     return 0;
   }
   std::vector<std::string> keys;
-  CollectKeys(result.items, keys);
+  CollectKeys(result.Items(), keys);
   for (const std::string& key : keys) {
     if (key.empty() || key.size() > 2 || (key.size() == 2 && key[0] != '\0')) std::abort();
   }
   const keyscript::ParseResult again = keyscript::ParseKeyScript(Respelled(keys));
   std::vector<std::string> keysAgain;
   if (again.error) std::abort();
-  CollectKeys(again.items, keysAgain);
+  CollectKeys(again.Items(), keysAgain);
   if (keysAgain != keys) std::abort();
   return 0;
 }

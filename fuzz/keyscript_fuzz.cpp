@@ -28,8 +28,9 @@ std::vector<Item> WithoutHostFiles(const std::vector<Item>& items) {
 // ends without writing its final dumps.
 class BoundedHeadlessHost : public HeadlessHost {
  public:
-  BoundedHeadlessHost(std::vector<Item> items, long keyItems)
-      : HeadlessHost(std::move(items), "/nonexistent", "/nonexistent"), keysLeft_(keyItems) {}
+  BoundedHeadlessHost(const std::vector<Item>& items, long keyItems)
+      : HeadlessHost(keyscript::Script(items), "/nonexistent", "/nonexistent"),
+        keysLeft_(keyItems) {}
   void Pump() override {
     if (++sinceWait_ > fuzz::MaxCheckPoints) fuzz::Fault("no key wait within the bound");
     HeadlessHost::Pump();
@@ -61,10 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  for (const Item& item : parsed.items) {
+  const std::vector<Item> all = parsed.Items();
+  for (const Item& item : all) {
     if (item.kind == ItemKind::Key && item.key.empty()) Fault("an empty key");
   }
-  std::vector<Item> items = WithoutHostFiles(parsed.items);
+  std::vector<Item> items = WithoutHostFiles(all);
   const long keyItems = std::count_if(items.begin(), items.end(), [](const Item& item) {
     return item.kind == ItemKind::Key || item.kind == ItemKind::Ahead;
   });
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, bytes] : ExampleDrive()) backing.SetFile(DriveFolder, name, bytes);
   AddDefaultConfig(backing);
   ResetPc(backing);
-  BoundedHeadlessHost host(std::move(items), keyItems);
+  BoundedHeadlessHost host(items, keyItems);
   RunProgram(host);
   CheckDrive(backing, ExampleDrive());
   return 0;

@@ -22,7 +22,7 @@ int KeyLength(const std::vector<DatabaseField>& fields) {
 // The field's length item as a whole number, 0 when it is not one from 1 to 32767.
 int LengthItem(float item) {
   if (!(item >= 0.5f) || !(item < 32767.5f)) return 0;
-  return static_cast<int>(std::lround(item));
+  return static_cast<int>(RoundHalfAway(item));
 }
 
 // Both comparisons of one width: the first two entries and the records they point to.

@@ -130,7 +130,7 @@ int IndexRecordNumber(std::string_view entry, int keyLength, int width) {
   const float number = TextToNumber(entry.substr(key, 4));
   // Record numbers run from 1 to 32767; anything else cannot point to a record.
   if (!(number >= 0.5f) || !(number < 32767.5f)) return 0;
-  return static_cast<int>(std::lround(number));
+  return static_cast<int>(RoundHalfAway(number));
 }
 
 bool KeyMatchesRecord(std::string_view entry, std::string_view record) {

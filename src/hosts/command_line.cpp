@@ -182,10 +182,13 @@ Options:
                             whose path is too long) is a drive that is not ready
   --program-dir DIR         where ortext.bin is read (default: beside the executable,
                             else the installed data folder)
-  --printer FILE            the printer port's spool file; bytes are appended
+  --printer FILE            the printer port's spool file; bytes are appended. A
+                            named pipe or a device is taken as it is; a folder or a
+                            file that cannot be written is refused
                             (default: )" +
          defaultPrinter + R"()
-  --keys FILE|-             the key script of the headless host (required there)
+  --keys FILE|-             the key script of the headless host (required there),
+                            at most 16 MB
   --dump-dir DIR            where the headless host writes its dumps (default: .)
   --pixels auto|sixel|kitty|off
                             terminal host: the graphics screen as real pixels in the
@@ -197,9 +200,9 @@ Options:
   --help, --version         this text, the version
 
 Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key script;
-1 when it ends through the fatal-error screen; 2 for a bad command line or key script,
-or without a terminal or display for the host; 128 + the signal for a terminal or
-window run ended by a signal (SIGINT ends it as Ctrl-C does).
+1 when it ends through the fatal-error screen; 2 for a bad command line, printer spool
+or key script, or without a terminal or display for the host; 128 + the signal for a
+terminal or window run ended by a signal (SIGINT ends it as Ctrl-C does).
 
 Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
 and printable characters reach the PC. Where the terminal keeps F10 (its menu bar) or

@@ -1,6 +1,8 @@
 #include "hosts/headless_host.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <system_error>
 #include <utility>
@@ -15,27 +17,23 @@ using keyscript::DriveAction;
 using keyscript::Item;
 using keyscript::ItemKind;
 
-HeadlessHost::HeadlessHost(std::vector<Item> script, std::string scriptFolder,
+HeadlessHost::HeadlessHost(keyscript::Script script, std::string scriptFolder,
                            std::string dumpFolder)
     : script_(std::move(script)),
       scriptFolder_(std::move(scriptFolder)),
-      dumpFolder_(std::move(dumpFolder)) {}
+      dumpFolder_(std::move(dumpFolder)) {
+  // Room for every {busy} at once, so that the heap is never copied as it grows.
+  busy_.reserve(script_.BusyCount());
+}
 
 void HeadlessHost::Pump() {
-  if (busy_.empty()) return;
-  // Take out the entries that are due first: their items may add new ones.
-  std::vector<std::vector<Item>> due;
-  for (auto it = busy_.begin(); it != busy_.end();) {
-    if (it->remaining == 0) {
-      due.push_back(std::move(it->items));
-      it = busy_.erase(it);
-    } else {
-      --it->remaining;
-      ++it;
-    }
-  }
-  for (const auto& items : due) {
-    for (const Item& item : items) Apply(item, /*whileBusy=*/true);
+  ++checkPoints_;
+  // What is due now may add more {busy}, due at a later check point.
+  while (!busy_.empty() && busy_.front().due <= checkPoints_) {
+    std::pop_heap(busy_.begin(), busy_.end(), std::greater<>());
+    std::uint32_t at = busy_.back().at;
+    busy_.pop_back();
+    ApplyAll(script_.Take(at).inner, /*whileBusy=*/true);
   }
 }
 
@@ -43,9 +41,10 @@ void HeadlessHost::WaitEvent() {
   // A key typed ahead is still waiting: the program takes that one first.
   if (KeysWaiting() > 0) return;
   WriteWaitingDumps();
-  while (next_ < script_.size()) {
-    const Item& item = script_[next_++];
-    Apply(item, /*whileBusy=*/false);
+  while (next_ < script_.Whole().end) {
+    const std::uint32_t at = next_;
+    const Item item = script_.Take(next_);
+    Apply(item, at, /*whileBusy=*/false);
     if (item.kind == ItemKind::Key || item.kind == ItemKind::Ahead) return;
   }
   Dump("final", /*ended=*/false);
@@ -60,17 +59,24 @@ void HeadlessHost::ProgramEnded() {
   finalWritten_ = true;
 }
 
-void HeadlessHost::Apply(const Item& item, bool whileBusy) {
+void HeadlessHost::ApplyAll(keyscript::Span span, bool whileBusy) {
+  for (std::uint32_t at = span.begin; at < span.end;) {
+    const std::uint32_t start = at;
+    Apply(script_.Take(at), start, whileBusy);
+  }
+}
+
+void HeadlessHost::Apply(const Item& item, std::uint32_t at, bool whileBusy) {
   switch (item.kind) {
     case ItemKind::Key:
       PressKey(item.key);
       break;
     case ItemKind::Ahead:
-      for (const Item& key : item.items) PressKey(key.key);
+      ApplyAll(item.inner, whileBusy);
       break;
     case ItemKind::Dump:
       if (whileBusy) {
-        waitingDumps_.push_back(item.name);
+        waitingDumps_.push_back(at);
       } else {
         Dump(item.name, /*ended=*/false);
       }
@@ -98,7 +104,10 @@ void HeadlessHost::Apply(const Item& item, bool whileBusy) {
       SetPrinterFault(item.printer);
       break;
     case ItemKind::Busy:
-      busy_.push_back(Pending{item.count, item.items});
+      // Due after `count` more check points, at the one after them.
+      busy_.push_back(
+          Pending{checkPoints_ + static_cast<std::uint64_t>(item.count) + 1, busyMet_++, at});
+      std::push_heap(busy_.begin(), busy_.end(), std::greater<>());
       break;
     case ItemKind::Copy:
       Copy(item);
@@ -115,7 +124,7 @@ void HeadlessHost::Dump(const std::string& name, bool ended) {
 }
 
 void HeadlessHost::WriteWaitingDumps() {
-  for (const std::string& name : waitingDumps_) Dump(name, /*ended=*/false);
+  for (std::uint32_t at : waitingDumps_) Dump(script_.Take(at).name, /*ended=*/false);
   waitingDumps_.clear();
 }
 

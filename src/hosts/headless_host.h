@@ -4,6 +4,7 @@
 // run ends with the dumps named "final".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,7 @@
 class HeadlessHost : public Host {
  public:
   // `scriptFolder` is where {copy} paths start; `dumpFolder` receives the dumps.
-  HeadlessHost(std::vector<keyscript::Item> script, std::string scriptFolder,
-               std::string dumpFolder);
+  HeadlessHost(keyscript::Script script, std::string scriptFolder, std::string dumpFolder);
 
   void Pump() override;
   void WaitEvent() override;
@@ -27,23 +27,32 @@ class HeadlessHost : public Host {
   bool Failed() const { return failed_; }
 
  private:
+  // A {busy} waiting for its check point. Kept small and in a heap, soonest first, so that
+  // a script of many costs little memory and each check point little time.
   struct Pending {
-    long remaining;  // check points still to pass
-    std::vector<keyscript::Item> items;
+    std::uint64_t due;    // the check point it acts at
+    std::uint32_t order;  // among those due at once, the first met acts first
+    std::uint32_t at;     // where the {busy} stands in the script
+    bool operator>(const Pending& other) const {
+      return due != other.due ? due > other.due : order > other.order;
+    }
   };
 
-  void Apply(const keyscript::Item& item, bool whileBusy);
+  void ApplyAll(keyscript::Span span, bool whileBusy);
+  void Apply(const keyscript::Item& item, std::uint32_t at, bool whileBusy);
   void Dump(const std::string& name, bool ended);
   void WriteWaitingDumps();
   void Copy(const keyscript::Item& item);
   void Report(const keyscript::Item& item, const std::string& message);
 
-  std::vector<keyscript::Item> script_;
-  std::size_t next_ = 0;
+  keyscript::Script script_;
+  std::uint32_t next_ = 0;  // where the next item of the script stands
   std::string scriptFolder_;
   std::string dumpFolder_;
+  std::uint64_t checkPoints_ = 0;  // passed so far
+  std::uint32_t busyMet_ = 0;
   std::vector<Pending> busy_;
-  std::vector<std::string> waitingDumps_;  // named inside {busy}: written at the next wait
+  std::vector<std::uint32_t> waitingDumps_;  // {dump} met inside {busy}: written at the next wait
   bool scrollLock_ = false;
   bool finalWritten_ = false;
   bool failed_ = false;

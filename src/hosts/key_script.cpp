@@ -62,17 +62,227 @@ std::optional<int> ByteNumber(std::string_view text) {
   return value;
 }
 
+// The compact form. A byte other than 0 is the plain key of that code; a 0 is followed by
+// a tag saying what comes next. Numbers are written in 7-bit groups, low group first, the
+// top bit set on every group but the last; the items an {ahead} or a {busy} holds follow
+// their length in 4 bytes, low byte first.
+enum Tag : char {
+  KeyZero,
+  Extended,
+  DumpTag,
+  ScrollLockTag,
+  DriveTag,
+  PrinterTag,
+  AheadTag,
+  BusyTag,
+  CopyTag
+};
+
+}  // namespace
+
+class ScriptWriter {
+ public:
+  explicit ScriptWriter(Script& script) : bytes_(script.bytes_), busyCount_(script.busyCount_) {}
+
+  void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+
+  void Key(const std::string& key) {
+    if (key.size() == 2) return Put(Extended, key[1]);
+    if (key[0] != '\0') return bytes_.push_back(key[0]);
+    bytes_ += {'\0', KeyZero};
+  }
+
+  // A directive of one byte or none, or the start of a longer one.
+  void Put(Tag tag, std::optional<char> value = std::nullopt) {
+    if (tag == BusyTag) ++busyCount_;
+    bytes_ += {'\0', tag};
+    if (value) bytes_ += *value;
+  }
+
+  void Number(std::uint64_t n) {
+    for (; n >= 0x80; n >>= 7) bytes_ += static_cast<char>(0x80 | (n & 0x7F));
+    bytes_ += static_cast<char>(n);
+  }
+
+  void Text(const std::string& text) {
+    Number(text.size());
+    bytes_ += text;
+  }
+
+  // The length of nested items, filled in by CloseSpan once they are written.
+  std::size_t OpenSpan() {
+    bytes_.append(4, '\0');
+    return bytes_.size();
+  }
+  // True when the span holds anything.
+  bool CloseSpan(std::size_t start) {
+    const std::size_t length = bytes_.size() - start;
+    for (int i = 0; i < 4; ++i) bytes_[start - 4 + i] = static_cast<char>(length >> (8 * i));
+    return length > 0;
+  }
+
+  // A whole item given in full (with its nested items in `items`).
+  void Put(const Item& item) {
+    switch (item.kind) {
+      case ItemKind::Key:
+        return Key(item.key);
+      case ItemKind::Dump:
+        Put(DumpTag);
+        return Text(item.name);
+      case ItemKind::ScrollLock:
+        return Put(ScrollLockTag, item.on ? 1 : 0);
+      case ItemKind::Drive:
+        Put(DriveTag, item.drive);
+        return bytes_.push_back(static_cast<char>(item.driveAction));
+      case ItemKind::Printer:
+        return Put(PrinterTag, static_cast<char>(item.printer));
+      case ItemKind::Ahead:
+      case ItemKind::Busy: {
+        Put(item.kind == ItemKind::Ahead ? AheadTag : BusyTag);
+        if (item.kind == ItemKind::Busy) Number(static_cast<std::uint64_t>(item.count));
+        const std::size_t start = OpenSpan();
+        for (const Item& nested : item.items) Put(nested);
+        CloseSpan(start);
+        return;
+      }
+      case ItemKind::Copy:
+        Put(CopyTag);
+        Number(static_cast<std::uint64_t>(item.line));
+        Number(static_cast<std::uint64_t>(item.column));
+        Text(item.name);
+        return Text(item.target);
+    }
+  }
+
+ private:
+  std::string& bytes_;
+  std::uint32_t& busyCount_;
+};
+
+Script::Script(const std::vector<Item>& items) {
+  ScriptWriter writer(*this);
+  for (const Item& item : items) writer.Put(item);
+}
+
+namespace {
+
+// Reads the compact form from `at`, which moves on.
+struct Reader {
+  const std::string& bytes;
+  std::uint32_t& at;
+
+  char Byte() { return bytes[at++]; }
+  std::uint64_t Number() {
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+      const auto group = static_cast<unsigned char>(Byte());
+      n |= static_cast<std::uint64_t>(group & 0x7F) << shift;
+      if (group < 0x80) return n;
+    }
+  }
+  std::string Text() {
+    const auto length = static_cast<std::uint32_t>(Number());
+    std::string text = bytes.substr(at, length);
+    at += length;
+    return text;
+  }
+  Span Nested() {
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<std::uint32_t>(static_cast<unsigned char>(Byte())) << (8 * i);
+    const Span span{at, at + length};
+    at = span.end;
+    return span;
+  }
+};
+
+}  // namespace
+
+Item Script::Take(std::uint32_t& at) const {
+  Reader in{bytes_, at};
+  Item item;
+  const char first = in.Byte();
+  if (first != '\0') {
+    item.key = std::string(1, first);
+    return item;
+  }
+  switch (static_cast<Tag>(in.Byte())) {
+    case KeyZero:
+      item.key = std::string(1, '\0');
+      break;
+    case Extended:
+      item.key = ExtendedKey(static_cast<unsigned char>(in.Byte()));
+      break;
+    case DumpTag:
+      item.kind = ItemKind::Dump;
+      item.name = in.Text();
+      break;
+    case ScrollLockTag:
+      item.kind = ItemKind::ScrollLock;
+      item.on = in.Byte() != 0;
+      break;
+    case DriveTag:
+      item.kind = ItemKind::Drive;
+      item.drive = in.Byte();
+      item.driveAction = static_cast<DriveAction>(in.Byte());
+      break;
+    case PrinterTag:
+      item.kind = ItemKind::Printer;
+      item.printer = static_cast<PrinterFault>(in.Byte());
+      break;
+    case AheadTag:
+      item.kind = ItemKind::Ahead;
+      item.inner = in.Nested();
+      break;
+    case BusyTag:
+      item.kind = ItemKind::Busy;
+      item.count = static_cast<long>(in.Number());
+      item.inner = in.Nested();
+      break;
+    case CopyTag:
+      item.kind = ItemKind::Copy;
+      item.line = static_cast<int>(in.Number());
+      item.column = static_cast<int>(in.Number());
+      item.name = in.Text();
+      item.target = in.Text();
+      break;
+  }
+  return item;
+}
+
+std::vector<Item> Script::ItemsOf(Span span) const {
+  std::vector<Item> items;
+  for (std::uint32_t at = span.begin; at < span.end;) {
+    Item item = Take(at);
+    item.items = ItemsOf(item.inner);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+std::vector<Item> Script::Items() const {
+  return ItemsOf(Whole());
+}
+
+namespace {
+
 // Reads the script one character at a time, keeping the line and column.
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) {}
 
   ParseResult Run() {
-    ParseResult result;
-    ParseItems(result.items, /*nested=*/false, /*keysOnly=*/false);
-    if (error_) result.items.clear();
-    result.error = error_;
-    return result;
+    if (text_.size() > kMaxText) {
+      Fail(Here(), "the script is too long");
+    } else {
+      // Room for the compact form at once, so that it is never copied as it grows: no item
+      // takes more than half as much again as its text (a {copy} with its place).
+      out_.Reserve(text_.size() + text_.size() / 2 + 16);
+      ParseItems(/*nested=*/false, /*keysOnly=*/false);
+    }
+    if (error_) result_.script = Script();
+    result_.error = error_;
+    return std::move(result_);
   }
 
  private:
@@ -105,7 +315,7 @@ class Parser {
 
   // Items up to the end of the text, or (nested) up to the closing brace, which is taken;
   // true when that brace was found.
-  bool ParseItems(std::vector<Item>& items, bool nested, bool keysOnly) {
+  bool ParseItems(bool nested, bool keysOnly) {
     while (!error_) {
       if (AtEnd()) return false;
       char c = PeekByte();
@@ -115,21 +325,21 @@ class Parser {
         Take();
         return true;
       } else if (c == '<') {
-        ParseNamedKey(items);
+        ParseNamedKey();
       } else if (c == '{') {
         if (keysOnly) {
           Fail(Here(), "directives cannot stand inside {ahead}; type '{' as <lb>");
           return false;
         }
-        ParseDirective(items);
+        ParseDirective();
       } else {
-        ParsePlainKey(items);
+        ParsePlainKey();
       }
     }
     return false;
   }
 
-  void ParsePlainKey(std::vector<Item>& items) {
+  void ParsePlainKey() {
     Where where = Here();
     long c = Take();
     if (c < 0) return Fail(where, "the script is not valid UTF-8");
@@ -139,19 +349,10 @@ class Parser {
       std::snprintf(buffer, sizeof buffer, "character U+%04lX has no PC code", c);
       return Fail(where, buffer);
     }
-    items.push_back(KeyItem(OneChar(code), where));
+    out_.Key(OneChar(code));
   }
 
-  static Item KeyItem(std::string key, Where where) {
-    Item item;
-    item.kind = ItemKind::Key;
-    item.key = std::move(key);
-    item.line = where.line;
-    item.column = where.column;
-    return item;
-  }
-
-  void ParseNamedKey(std::vector<Item>& items) {
+  void ParseNamedKey() {
     Where where = Here();
     Take();  // '<'
     std::size_t start = pos_;
@@ -164,7 +365,7 @@ class Parser {
     Take();  // '>'
     std::optional<std::string> key = NamedKey(name);
     if (!key) return Fail(where, "unknown key name <" + std::string(name) + ">");
-    items.push_back(KeyItem(*key, where));
+    out_.Key(*key);
   }
 
   // A word of letters (the directive's name or an argument), lower-cased.
@@ -252,7 +453,7 @@ class Parser {
     });
   }
 
-  void ParseDirective(std::vector<Item>& items) {
+  void ParseDirective() {
     Where where = Here();
     Take();  // '{'
     std::string name = Word();
@@ -297,7 +498,7 @@ class Parser {
       item.printer = faults[choice];
       ExpectClose(where);
     } else if (name == "ahead" || name == "busy") {
-      ParseKeysDirective(item, where, name == "busy");
+      return ParseKeysDirective(where, name == "busy");
     } else if (name == "copy") {
       item.kind = ItemKind::Copy;
       Where fromAt{};
@@ -317,13 +518,13 @@ class Parser {
       if (AtEnd()) return Fail(where, "'{' without its closing '}'");
       return Fail(where, "unknown directive {" + name + Argument() + "}");
     }
-    if (!error_) items.push_back(std::move(item));
+    if (!error_) out_.Put(item);
   }
 
   // {ahead KEYS} and {busy N ITEMS}: one blank (or line end) after the name or the count
   // separates; everything after it up to the matching brace is in the key notation.
-  void ParseKeysDirective(Item& item, Where where, bool busy) {
-    item.kind = busy ? ItemKind::Busy : ItemKind::Ahead;
+  void ParseKeysDirective(Where where, bool busy) {
+    long count = 0;
     if (busy) {
       if (!SkipGaps()) return Fail(Here(), "{busy} needs a count of check points");
       Where at = Here();
@@ -333,7 +534,7 @@ class Parser {
                        [](unsigned char c) { return std::isdigit(c); })) {
         return Fail(at, "bad count '" + number + "' in {busy} (a whole number)");
       }
-      item.count = std::stol(number);
+      count = std::stol(number);
     }
     if (AtEnd()) return Fail(where, "'{' without its closing '}'");
     if (PeekByte() == ' ') {
@@ -342,17 +543,25 @@ class Parser {
       return Fail(Here(), "a blank must follow the directive's name");
     }
     if (depth_ >= kMaxDepth) return Fail(where, "directives nested too deeply");
+    out_.Put(busy ? BusyTag : AheadTag);
+    if (busy) out_.Number(static_cast<std::uint64_t>(count));
+    const std::size_t start = out_.OpenSpan();
     ++depth_;
-    bool closed = ParseItems(item.items, /*nested=*/true, /*keysOnly=*/!busy);
+    bool closed = ParseItems(/*nested=*/true, /*keysOnly=*/!busy);
     --depth_;
     if (error_) return;
     if (!closed) return Fail(where, "'{' without its closing '}'");
-    if (item.items.empty()) {
+    if (!out_.CloseSpan(start)) {
       return Fail(where, busy ? "{busy} without keys or directives" : "{ahead} without keys");
     }
   }
 
+  // Offsets into the compact form are 32 bits; the command line allows far less.
+  static constexpr std::size_t kMaxText = std::size_t{1} << 30;
+
   std::string_view text_;
+  ParseResult result_;
+  ScriptWriter out_{result_.script};
   std::size_t pos_ = 0;
   int line_ = 1;
   int column_ = 1;

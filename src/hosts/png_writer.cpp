@@ -35,18 +35,24 @@ class BitWriter {
  public:
   explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
+  // At most 32 bits at a time; they go out four bytes at once.
   void Put(std::uint32_t bits, int count) {
     buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
     filled_ += count;
-    while (filled_ >= 8) {
-      out_.push_back(static_cast<std::uint8_t>(buffer_));
-      buffer_ >>= 8;
-      filled_ -= 8;
-    }
+    if (filled_ < 32) return;
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(buffer_), static_cast<std::uint8_t>(buffer_ >> 8),
+        static_cast<std::uint8_t>(buffer_ >> 16), static_cast<std::uint8_t>(buffer_ >> 24)};
+    out_.insert(out_.end(), bytes, bytes + 4);
+    buffer_ >>= 32;
+    filled_ -= 32;
   }
 
   void Flush() {
-    if (filled_ > 0) out_.push_back(static_cast<std::uint8_t>(buffer_));
+    for (; filled_ > 0; filled_ -= 8) {
+      out_.push_back(static_cast<std::uint8_t>(buffer_));
+      buffer_ >>= 8;
+    }
     buffer_ = 0;
     filled_ = 0;
   }
@@ -93,27 +99,34 @@ constexpr std::uint8_t LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2
 
 static_assert(std::size(LengthBase) == 29 && std::size(LengthExtra) == 29);
 
+// Bits of the stream in the order they go out, and how many.
+struct StreamBits {
+  std::uint32_t bits;
+  int length;
+};
+
 void PutSymbol(BitWriter& bits, int symbol) {
   const Code code = FixedCodes[static_cast<std::size_t>(symbol)];
   bits.Put(code.bits, code.length);
 }
 
-// A copy of `length` (3..258) bytes from one byte back: a run of the byte before.
-// The length symbol (less 257) of each copy length 0..258.
-constexpr auto LengthIndex = [] {
-  std::array<std::uint8_t, 259> index{};
+// A copy of `length` (3..258) bytes from one byte back, a run of the byte before: its
+// length symbol, the symbol's extra bits and distance code 0, as one piece of the stream.
+constexpr auto CopyCodes = [] {
+  std::array<StreamBits, 259> codes{};
   for (int length = 3, i = 0; length <= 258; ++length) {
     while (i < 28 && LengthBase[i + 1] <= length) ++i;
-    index[static_cast<std::size_t>(length)] = static_cast<std::uint8_t>(i);
+    const Code symbol = FixedCodes[static_cast<std::size_t>(257 + i)];
+    const auto extra = static_cast<std::uint32_t>(length - LengthBase[i]);
+    codes[static_cast<std::size_t>(length)] = {symbol.bits | (extra << symbol.length),
+                                               symbol.length + LengthExtra[i] + 5};
   }
-  return index;
+  return codes;
 }();
 
 void PutRepeat(BitWriter& bits, int length) {
-  const int index = LengthIndex[static_cast<std::size_t>(length)];
-  PutSymbol(bits, 257 + index);
-  bits.Put(static_cast<std::uint32_t>(length - LengthBase[index]), LengthExtra[index]);
-  bits.Put(0, 5);  // distance code 0: one byte back
+  const StreamBits& copy = CopyCodes[static_cast<std::size_t>(length)];
+  bits.Put(copy.bits, copy.length);
 }
 
 // The zlib stream of a picture's bytes, given as runs of equal bytes: one block of fixed
@@ -123,9 +136,10 @@ void PutRepeat(BitWriter& bits, int length) {
 class RunDeflater {
  public:
   RunDeflater() {
-    out_ = {0x78, 0x01};  // deflate, 32K window, fastest
-    bits_.Put(1, 1);      // the final block
-    bits_.Put(1, 2);      // fixed codes
+    out_.reserve(1 << 14);
+    out_.insert(out_.end(), {0x78, 0x01});  // deflate, 32K window, fastest
+    bits_.Put(1, 1);                        // the final block
+    bits_.Put(1, 2);                        // fixed codes
   }
 
   void Add(std::uint8_t value, std::size_t count) {
@@ -143,29 +157,28 @@ class RunDeflater {
     Emit();
     PutSymbol(bits_, 256);  // end of block
     bits_.Flush();
-    PutU32(out_, static_cast<std::uint32_t>((sumB_ << 16) | sumA_));
+    PutU32(out_, static_cast<std::uint32_t>(((sumB_ % AdlerBase) << 16) | (sumA_ % AdlerBase)));
     return std::move(out_);
   }
 
  private:
   static constexpr std::uint64_t AdlerBase = 65521;
 
-  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2. Short
-  // runs, the most of them, are added a byte at a time without a division.
+  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2. The
+  // sums are kept whole and reduced only when they grow large: with A below 2^32 and n
+  // below 2^24 one step adds less than 2^57 to B.
   void AddToSums(std::uint8_t v, std::size_t n) {
-    if (n <= 16) {
-      for (std::size_t i = 0; i < n; ++i) {
-        sumA_ += v;
-        if (sumA_ >= AdlerBase) sumA_ -= AdlerBase;
-        sumB_ += sumA_;
-        if (sumB_ >= AdlerBase) sumB_ -= AdlerBase;
+    constexpr std::uint64_t MaxStep = std::uint64_t{1} << 24;
+    while (n > 0) {
+      const std::uint64_t m = std::min<std::uint64_t>(n, MaxStep);
+      sumB_ += m * sumA_ + v * (m * (m + 1) / 2);
+      sumA_ += m * v;
+      if (sumA_ >= (std::uint64_t{1} << 32) || sumB_ >= (std::uint64_t{1} << 62)) {
+        sumA_ %= AdlerBase;
+        sumB_ %= AdlerBase;
       }
-      return;
+      n -= static_cast<std::size_t>(m);
     }
-    const std::uint64_t half = n % 2 == 0 ? (n / 2) % AdlerBase * ((n + 1) % AdlerBase)
-                                          : n % AdlerBase * (((n + 1) / 2) % AdlerBase);
-    sumB_ = (sumB_ + n % AdlerBase * sumA_ + v * (half % AdlerBase)) % AdlerBase;
-    sumA_ = (sumA_ + n % AdlerBase * v) % AdlerBase;
   }
 
   void Emit() {

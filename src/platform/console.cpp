@@ -5,6 +5,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -41,13 +42,13 @@ bool Graphics() {
 }
 
 bool GetPixel(int x, int y) {
-  return (Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))] >> (7 - x % 8)) & 1;
+  return (Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))] >> (7 - (x & 7))) & 1;
 }
 
 // Returns whether the pixel changed.
 bool PutPixel(int x, int y, bool lit) {
   std::uint8_t& byte = Screen.display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
-  const auto mask = static_cast<std::uint8_t>(0x80 >> (x % 8));
+  const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
   const std::uint8_t before = byte;
   byte = lit ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
   return byte != before;
@@ -292,7 +293,9 @@ void PrintText(std::string_view text, bool lineEnd) {
 }
 
 void PrintNumber(float x, bool lineEnd) {
-  PrintText(NumberForm(x) + " ", lineEnd);
+  std::string text = NumberForm(x);
+  text += ' ';
+  PrintText(text, lineEnd);
 }
 
 int ReadScreenChar(int row, int column) {
@@ -340,27 +343,26 @@ void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   // The shadow of a changed cell is read again once the line has left it: the line's
   // cells come one after another, and none is entered twice.
   int changedCell = -1;
+  // One step along the long axis, and one along the short axis.
+  const int longX = yLong ? 0 : stepX;
+  const int longY = yLong ? stepY : 0;
+  const int shortX = yLong ? stepX : 0;
+  const int shortY = yLong ? 0 : stepY;
   for (int i = 0; i <= longDistance; ++i) {
     if (PutPixel(x, y, lit)) {
       changed = true;
-      const int cell = (y / 8) * TextColumns + x / 8;
+      const int cell = (y >> 3) * TextColumns + (x >> 3);  // x and y are never negative
       if (cell != changedCell && changedCell >= 0) RereadCellIndex(changedCell);
       changedCell = cell;
     }
     term += shortDistance;
     if (term >= longDistance) {
       term -= longDistance;
-      if (yLong) {
-        x += stepX;
-      } else {
-        y += stepY;
-      }
+      x += shortX;
+      y += shortY;
     }
-    if (yLong) {
-      y += stepY;
-    } else {
-      x += stepX;
-    }
+    x += longX;
+    y += longY;
   }
   if (changedCell >= 0) RereadCellIndex(changedCell);
   Pen = Pixel{x2, y2};

@@ -18,8 +18,9 @@ inline constexpr int ScreenImageSize = 16384;
 
 // Pixel (x, y) is bit 7 - (x mod 8) of byte 8192 * (y mod 2) + 80 * (y div 2) + (x div 8).
 using ScreenImage = std::array<std::uint8_t, ScreenImageSize>;
+// (x, y) is a pixel on the screen, never negative, so shifts do for the divisions.
 constexpr int ScreenImageOffset(int x, int y) {
-  return 8192 * (y % 2) + 80 * (y / 2) + x / 8;
+  return 8192 * (y & 1) + 80 * (y >> 1) + (x >> 3);
 }
 
 enum class ScreenMode { Text, Graphics };

@@ -2,6 +2,8 @@
 // digits, text to number, whole-number rounding.
 #include "platform/numbers.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,7 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -105,6 +109,53 @@ int ExactDigits(float x, char* text, int& firstDigitExponent) {
   return static_cast<int>(end - text);
 }
 
+// Most numbers in data files have a few digits and a few decimals. Up to 15 digits and a
+// power of ten up to 10^22 are both doubles exactly, so one division or multiplication
+// gives the double nearest the value, and that rounds to the float nearest the value too,
+// unless it lies exactly half-way between two floats: then nothing, and the full
+// conversion decides.
+constexpr int QuickDigits = 15;
+
+std::optional<float> QuickConversion(std::uint64_t whole, int count, long scale) {
+  static constexpr auto Powers = [] {
+    std::array<double, 23> powers{};
+    double power = 1;
+    for (double& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  if (count > QuickDigits || scale < -22 || scale > 22) return std::nullopt;
+  const auto exact = static_cast<double>(whole);
+  const double power = Powers[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+  const double value = scale < 0 ? exact / power : exact * power;
+  // Of a double's 53 significant bits a float keeps 24 (the value is always a normal
+  // float here); the 29 below them show a half-way case.
+  constexpr std::uint64_t Below = (std::uint64_t{1} << 29) - 1;
+  if ((std::bit_cast<std::uint64_t>(value) & Below) == (Below + 1) / 2) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+// The significant digits of a number as they are read: the first QuickDigits as a whole
+// number, and all of them as text once there are more.
+struct Significand {
+  std::uint64_t whole = 0;
+  int count = 0;
+  std::string more;
+
+  void Add(char digit) {
+    if (count < QuickDigits) {
+      whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+    } else {
+      if (count == QuickDigits) more = std::to_string(whole);
+      more += digit;
+    }
+    ++count;
+  }
+  std::string Text() const { return count > QuickDigits ? more : std::to_string(whole); }
+};
+
 }  // namespace
 
 std::string NumberForm(float x) {
@@ -185,7 +236,7 @@ float TextToNumber(std::string_view text) {
     negative = c == '-';
     ++i;
   }
-  std::string mantissa;
+  Significand mantissa;
   int pointShift = 0;  // digits after the point
   bool seenPoint = false;
   bool seenDigit = false;
@@ -193,7 +244,7 @@ float TextToNumber(std::string_view text) {
     if (c >= '0' && c <= '9') {
       seenDigit = true;
       // Leading zeros carry nothing; they are dropped to keep the text short.
-      if (!(mantissa.empty() && c == '0')) mantissa += static_cast<char>(c);
+      if (!(mantissa.count == 0 && c == '0')) mantissa.Add(static_cast<char>(c));
       if (seenPoint) ++pointShift;
     } else if (c == '.' && !seenPoint) {
       seenPoint = true;
@@ -202,7 +253,7 @@ float TextToNumber(std::string_view text) {
     }
     ++i;
   }
-  if (!seenDigit || mantissa.empty()) return 0.0f;
+  if (!seenDigit || mantissa.count == 0) return 0.0f;
 
   long exponent = 0;
   if (int c = next(); c == 'E' || c == 'e' || c == 'D' || c == 'd') {
@@ -221,16 +272,20 @@ float TextToNumber(std::string_view text) {
   // The value is mantissa x 10^(exponent - pointShift); its first digit stands for
   // 10^order. Far outside the float range the answer is known without converting.
   const long scale = exponent - pointShift;
-  const long order = scale + static_cast<long>(mantissa.size()) - 1;
+  const long order = scale + mantissa.count - 1;
   float value = 0.0f;
-  if (order > 40) {
+  if (const std::optional<float> quick = QuickConversion(mantissa.whole, mantissa.count, scale)) {
+    value = *quick;
+  } else if (order > 40) {
     value = LargestNumber;
   } else if (order < -50) {
     value = 0.0f;
   } else {
-    const std::string number = mantissa + "e" + std::to_string(scale);
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) value = order > 0 ? LargestNumber : 0.0f;
+    // The C library's conversion rounds to the nearest float as well; in the C locale,
+    // whatever locale a host has chosen.
+    static const locale_t C = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string number = mantissa.Text() + "e" + std::to_string(scale);
+    value = strtof_l(number.c_str(), nullptr, C);
     if (std::isinf(value)) value = LargestNumber;
   }
   return negative && value != 0 ? -value : value;
@@ -239,10 +294,21 @@ float TextToNumber(std::string_view text) {
 int ToWhole(float x, OperationSite site) {
   GuardedOperation(site);
   for (;;) {
-    const float whole = std::round(x);  // halves away from zero
+    const float whole = RoundHalfAway(x);
     if (whole >= -32768.0f && whole <= 32767.0f) return static_cast<int>(whole);
     RaiseError(ErrorCode::Overflow, site);
   }
+}
+
+// Without the maths library's round, which a short run would otherwise load for it alone.
+float RoundHalfAway(float x) {
+  constexpr float Whole = 8388608.0f;  // 2^23: from here on every float is whole
+  if (!(std::fabs(x) < Whole)) return x;
+  const auto truncated = static_cast<float>(static_cast<std::int32_t>(x));
+  const float rest = x - truncated;  // exact
+  if (rest >= 0.5f) return truncated + 1.0f;
+  if (rest <= -0.5f) return truncated - 1.0f;
+  return truncated;
 }
 
 float Floor(float x) {

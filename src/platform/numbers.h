@@ -14,6 +14,8 @@ std::string NumberForm(float x);
 float TextToNumber(std::string_view text);
 // Halves away from zero; outside -32768..32767 raises 6 at the site.
 int ToWhole(float x, OperationSite site);
+// The nearest whole number, halves away from zero, as a float.
+float RoundHalfAway(float x);
 // The largest whole number not above x.
 float Floor(float x);
 // Two bytes as a signed 16-bit little-endian number.

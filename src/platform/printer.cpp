@@ -2,14 +2,22 @@
 // a fault switched on from outside keeps bytes from going out, as a real printer does.
 #include "platform/printer.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/keyboard.h"
 
 namespace {
 
 constexpr ErrorCode NoError = static_cast<ErrorCode>(0);
 constexpr int NeverBreak = 255;
+// How long a pipe or a device may refuse bytes before the printer counts as faulty, and
+// the slices of that wait, each ended by a check point.
+constexpr int PatienceMs = 5000;
+constexpr int PatienceSliceMs = 100;
 
 struct Port {
   std::string spoolPath;
@@ -26,28 +34,54 @@ void CloseSpool() {
   ThePort.spool = -1;
 }
 
-// Opens the spool when it is not open yet; the error when the host refuses it. A spool
-// that is a pipe nobody reads is a printer off line, found at once rather than waited for.
-ErrorCode OpenSpool() {
-  if (ThePort.spoolPath.empty() || ThePort.spool >= 0) return NoError;
-  const int fd = ::open(ThePort.spoolPath.c_str(),
-                        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) return errno == ENXIO ? ErrorCode::DeviceFault : ErrorCode::DeviceIOError;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  ThePort.spool = fd;
-  return NoError;
+// Opens the spool unless it is open: 0, or the host's error. Without blocking, so that a
+// pipe nobody reads is refused at once instead of waiting for a reader.
+int OpenSpool() {
+  if (ThePort.spool >= 0) return 0;
+  ThePort.spool = ::open(ThePort.spoolPath.c_str(),
+                         O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+  return ThePort.spool < 0 ? errno : 0;
 }
 
-// Appends one byte to the spool; the error when the host refuses it.
-ErrorCode Spool(std::uint8_t byte) {
-  if (ThePort.spoolPath.empty()) return NoError;  // no spool: the bytes are dropped
-  if (const ErrorCode e = OpenSpool(); e != NoError) return e;
-  for (;;) {
+// A pipe or device that takes no more bytes for now: waits until it does; false when it
+// has not within PatienceMs.
+bool WaitUntilWritable() {
+  for (int waited = 0; waited < PatienceMs; waited += PatienceSliceMs) {
+    pollfd port{ThePort.spool, POLLOUT, 0};
+    if (::poll(&port, 1, PatienceSliceMs) > 0) return true;
+    CheckPoint();
+  }
+  return false;
+}
+
+// Appends one byte to the spool: 0, or the host's error. A spool that failed is closed,
+// so that the next print opens it afresh (a reader may have come back).
+int Spool(std::uint8_t byte) {
+  if (ThePort.spoolPath.empty()) return 0;  // no spool: the bytes are dropped
+  int error = OpenSpool();
+  while (error == 0) {
     const ssize_t n = ::write(ThePort.spool, &byte, 1);
-    if (n == 1) return NoError;
-    if (n < 0 && errno == EINTR) continue;
-    // A spool that is a pipe nobody reads any more is a printer gone off line.
-    return n < 0 && errno == EPIPE ? ErrorCode::DeviceFault : ErrorCode::DeviceIOError;
+    if (n == 1) return 0;
+    error = n < 0 ? errno : EIO;
+    if (error == EINTR || (error == EAGAIN && WaitUntilWritable())) error = 0;
+  }
+  CloseSpool();
+  return error;
+}
+
+// A pipe without a reader, a full disk, a reader gone or one that stopped taking bytes are
+// the printer's device fault, which the print command answers; anything else the host
+// refuses is an input/output error of the device.
+ErrorCode SpoolError(int error) {
+  switch (error) {
+    case ENXIO:
+    case ENOSPC:
+    case EDQUOT:
+    case EPIPE:
+    case EAGAIN:
+      return ErrorCode::DeviceFault;
+    default:
+      return ErrorCode::DeviceIOError;
   }
 }
 
@@ -83,8 +117,11 @@ ErrorCode FaultError() {
 void Send(std::uint8_t byte, OperationSite site) {
   for (;;) {
     ErrorCode e = FaultError();
-    if (e == NoError) e = Spool(byte);
-    if (e == NoError) return;
+    if (e == NoError) {
+      const int error = Spool(byte);
+      if (error == 0) return;
+      e = SpoolError(error);
+    }
     RaiseError(e, site);
   }
 }
@@ -94,7 +131,11 @@ void Send(std::uint8_t byte, OperationSite site) {
 void PrinterOpenRaw(OperationSite site) {
   GuardedOperation(site);
   // The spool is opened now, so that a spool the host cannot write fails at the opening.
-  for (ErrorCode e = OpenSpool(); e != NoError; e = OpenSpool()) RaiseError(e, site);
+  while (!ThePort.spoolPath.empty()) {
+    const int error = OpenSpool();
+    if (error == 0) break;
+    RaiseError(SpoolError(error), site);
+  }
   ThePort.rawOpen = true;
 }
 
@@ -111,7 +152,7 @@ void PrinterRawPrint(std::string_view bytes, bool lineEnd, OperationSite site) {
 
 int PrinterSendByte(std::uint8_t byte) {
   if (const int status = FaultStatus(); status != 0) return status;
-  return Spool(byte) == NoError ? 0 : printer_status::IOError;
+  return Spool(byte) == 0 ? 0 : printer_status::IOError;
 }
 
 void PrinterPrint(std::string_view text, bool lineEnd, OperationSite site) {

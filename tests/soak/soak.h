@@ -73,8 +73,8 @@ inline bool EndsWith(const std::string& text, const std::string& end) {
 // end, without the dumps a script's end writes.
 class SoakHost : public HeadlessHost {
  public:
-  SoakHost(std::vector<keyscript::Item> items, long keyItems, Result& result)
-      : HeadlessHost(std::move(items), "/nonexistent", "/nonexistent"),
+  SoakHost(const std::vector<keyscript::Item>& items, long keyItems, Result& result)
+      : HeadlessHost(keyscript::Script(items), "/nonexistent", "/nonexistent"),
         keysLeft_(keyItems),
         result_(result) {}
   void Pump() override {
@@ -321,7 +321,10 @@ inline std::string UnreadableWrittenFile(MemoryBacking& backing) {
         }
         for (int i = 4; i < 7; ++i) {
           const std::string& t = fields[static_cast<std::size_t>(i)].text;
-          if (t != "Y" && t != "N") failure = name + " holds an answer that is no Y or N";
+          // The form writes a switch as its one cell: Y, N, or a blank when none was typed.
+          if (t != "Y" && t != "N" && t != " ") {
+            failure = name + " holds an answer that is no Y, N or blank";
+          }
         }
       } else if (EndsWith(upper, ".VUE")) {
         std::vector<FormField> fields = ViewFormFields();
@@ -422,7 +425,7 @@ inline Result Run(std::uint64_t seed, long keys) {
     MapDrive('A', DriveFolder, false);
     SetProgramFolder(ProgramFolder);
     SetPrinterSpool("");
-    SoakHost host(std::move(items), keyItems, result);
+    SoakHost host(items, keyItems, result);
     if (const char* run = std::getenv("ORBI_SOAK_TRACE"); run != nullptr) {
       host.trace = std::atol(run) == result.runs;
     }

@@ -84,6 +84,33 @@ TEST_F(ReportReader, ShowsProgressAfterEachValue) {
   EXPECT_FALSE(Console().cursor.visible);
 }
 
+// The progress lines rewrite only what changed from one point to the next: after every
+// point they stand as a full drawing of them leaves them, whatever lengths the numbers have.
+TEST_F(ReportReader, ProgressAfterEachPointIsWhatAFullDrawingShows) {
+  auto lines = [] {
+    std::vector<std::string> rows;
+    for (int row = 10; row <= 14; ++row) rows.push_back(data_test::RowText(row));
+    const CursorState& cursor = Console().cursor;
+    rows.push_back(std::to_string(cursor.row) + "," + std::to_string(cursor.column) +
+                   (cursor.visible ? " shown" : " hidden"));
+    return rows;
+  };
+  for (float value : {1.234567f, 2.0f, 2.0f, -0.5f, 1234567.0f, 1e20f, -1e-9f, -3.0f, 7.0f}) {
+    AddPointValue(value);
+    ShowProgress();
+    const std::vector<std::string> shown = lines();
+    PrintText("");  // the screen has changed since: the next drawing is a full one
+    ShowProgress();
+    EXPECT_EQ(shown, lines()) << "after " << value;
+  }
+  // Another text over a progress line: the next point draws the lines again in full.
+  SetCursor(12, 1);
+  PrintText(std::string(80, 'x'));
+  AddPointValue(0.0f);
+  ShowProgress();
+  EXPECT_EQ(data_test::RowText(12).substr(24, 25), " maximum value         = ");
+}
+
 TEST_F(ReportReader, ChosenColumnWinsOverAnEarlierOccurrence) {
   const auto lines = Listing({
       "INVOICES",

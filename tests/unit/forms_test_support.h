@@ -42,7 +42,7 @@ inline void FallbackOrFail(ErrorCode code, OperationSite site) {
 inline void Press(std::string_view script) {
   const keyscript::ParseResult parsed = keyscript::ParseKeyScript(script);
   ASSERT_FALSE(parsed.error.has_value()) << "bad key script: " << script;
-  for (const keyscript::Item& item : parsed.items) {
+  for (const keyscript::Item& item : parsed.Items()) {
     ASSERT_EQ(item.kind, keyscript::ItemKind::Key) << script;
     PressKey(item.key);
   }

@@ -35,7 +35,7 @@ class HeadlessHostTest : public testing::Test {
     keyscript::ParseResult parsed = keyscript::ParseKeyScript(script);
     EXPECT_FALSE(parsed.error) << parsed.error->message;
     host_ =
-        std::make_unique<HeadlessHost>(parsed.items, folder_.string(), (folder_ / "out").string());
+        std::make_unique<HeadlessHost>(parsed.script, folder_.string(), (folder_ / "out").string());
     SetHost(host_.get());
     return *host_;
   }
@@ -162,6 +162,16 @@ TEST_F(HeadlessHostTest, BusyWithCountZeroActsAtTheNextCheckPoint) {
   EXPECT_EQ(KeysWaiting(), 1u);  // x
   host_->Pump();
   EXPECT_EQ(KeysWaiting(), 2u);  // x, then Escape
+}
+
+TEST_F(HeadlessHostTest, BusyItemsDueAtOneCheckPointActInTheOrderTheyWereMet) {
+  // c and the inner b fall due together; c was met first, at the key wait.
+  Start("{busy 2 a}{busy 0 {busy 0 b}}{busy 1 c}{busy 1 d}x");
+  host_->WaitEvent();
+  EXPECT_EQ(PollKey(), "x");
+  std::string keys;  // each poll is a check point too
+  for (int i = 0; i < 4 && keys.size() < 4; ++i) keys += PollKey();
+  EXPECT_EQ(keys, "cdba");
 }
 
 TEST_F(HeadlessHostTest, ADumpInsideBusyWaitsForTheNextKeyWait) {

@@ -25,7 +25,7 @@ std::vector<std::string> KeysOf(const std::string& script) {
   keyscript::ParseResult result = ParseKeyScript(script);
   EXPECT_FALSE(result.error) << script << ": " << result.error->message;
   std::vector<std::string> keys;
-  for (const Item& item : result.items) {
+  for (const Item& item : result.Items()) {
     EXPECT_EQ(item.kind, ItemKind::Key) << script;
     keys.push_back(item.key);
   }
@@ -65,16 +65,17 @@ TEST(KeyScriptTest, PlainCharactersAreKeysAndLayoutIsIgnored) {
   EXPECT_TRUE(KeysOf("").empty());
 }
 
-TEST(KeyScriptTest, ItemsRememberWhereTheyStand) {
-  keyscript::ParseResult result = ParseKeyScript("a\n\t\t<F1>{dump x}");
+TEST(KeyScriptTest, ACopyRemembersWhereItStands) {
+  // Only a {copy} can fail while the script runs, so only it keeps its place.
+  keyscript::ParseResult result = ParseKeyScript("a\n\t\t<F1>{copy x y}\n{copy\nx y}");
   ASSERT_FALSE(result.error);
-  ASSERT_EQ(result.items.size(), 3u);
-  EXPECT_EQ(result.items[0].line, 1);
-  EXPECT_EQ(result.items[0].column, 1);
-  EXPECT_EQ(result.items[1].line, 2);
-  EXPECT_EQ(result.items[1].column, 3);
-  EXPECT_EQ(result.items[2].line, 2);
-  EXPECT_EQ(result.items[2].column, 7);
+  const std::vector<Item> items = result.Items();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[2].kind, ItemKind::Copy);
+  EXPECT_EQ(items[2].line, 2);
+  EXPECT_EQ(items[2].column, 7);
+  EXPECT_EQ(items[3].line, 3);
+  EXPECT_EQ(items[3].column, 1);
 }
 
 TEST(KeyScriptTest, SimpleDirectives) {
@@ -84,7 +85,7 @@ TEST(KeyScriptTest, SimpleDirectives) {
       "{printer timeout}{printer ready}{copy built/ortext.bin program/ortext.bin}"
       "{dump  spaced }");
   ASSERT_FALSE(result.error) << result.error->message;
-  const std::vector<Item>& items = result.items;
+  const std::vector<Item> items = result.Items();
   ASSERT_EQ(items.size(), 13u);
   EXPECT_EQ(items[0].kind, ItemKind::Dump);
   EXPECT_EQ(items[0].name, "title-1.a");
@@ -119,21 +120,23 @@ TEST(KeyScriptTest, AheadHoldsKeysAfterOneSeparatingBlank) {
   ASSERT_TRUE(result.error);  // '{' inside {ahead} must be typed as <lb>
   result = ParseKeyScript("{ahead  a<Enter><lb>}x");
   ASSERT_FALSE(result.error) << result.error->message;
-  ASSERT_EQ(result.items.size(), 2u);
-  const Item& ahead = result.items[0];
+  const std::vector<Item> items = result.Items();
+  ASSERT_EQ(items.size(), 2u);
+  const Item& ahead = items[0];
   EXPECT_EQ(ahead.kind, ItemKind::Ahead);
   std::vector<std::string> keys;
   for (const Item& key : ahead.items) keys.push_back(key.key);
   EXPECT_EQ(keys, (std::vector<std::string>{" ", "a", "\r", "{"}));
-  EXPECT_EQ(result.items[1].key, "x");
+  EXPECT_EQ(items[1].key, "x");
 }
 
 TEST(KeyScriptTest, BusyHoldsKeysAndDirectivesNestedToAnyDepth) {
   keyscript::ParseResult result =
       ParseKeyScript("{busy 12 <F9>{drive A notready}{busy 0 {dump inner}z}}q");
   ASSERT_FALSE(result.error) << result.error->message;
-  ASSERT_EQ(result.items.size(), 2u);
-  const Item& busy = result.items[0];
+  const std::vector<Item> items = result.Items();
+  ASSERT_EQ(items.size(), 2u);
+  const Item& busy = items[0];
   EXPECT_EQ(busy.kind, ItemKind::Busy);
   EXPECT_EQ(busy.count, 12);
   ASSERT_EQ(busy.items.size(), 3u);
@@ -146,7 +149,60 @@ TEST(KeyScriptTest, BusyHoldsKeysAndDirectivesNestedToAnyDepth) {
   EXPECT_EQ(inner.items[0].kind, ItemKind::Dump);
   EXPECT_EQ(inner.items[0].name, "inner");
   EXPECT_EQ(inner.items[1].key, "z");
-  EXPECT_EQ(result.items[1].key, "q");
+  EXPECT_EQ(items[1].key, "q");
+}
+
+TEST(KeyScriptTest, TheCompactFormIsNoLargerThanHalfAgainTheText) {
+  // Each shape of item many times over: the compact form, and what it decodes to.
+  const struct {
+    std::string item;
+    double atMost;  // bytes of the compact form for each byte of text
+  } cases[] = {
+      {"a", 1.0},          {"<F10>", 1.0},
+      {"<#0>", 1.0},       {"\xc3\xa9", 1.0},  // é, code 130
+      {"{busy 0 a}", 1.0}, {"{ahead ab}", 1.0},
+      {"{dump x}", 1.0},   {"{drive A ready}", 1.0},
+      {"{copy a b}", 1.5},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    while (text.size() < (1u << 18)) text += c.item;
+    const keyscript::ParseResult result = ParseKeyScript(text + "z");
+    ASSERT_FALSE(result.error) << c.item;
+    EXPECT_LE(static_cast<double>(result.script.Size()),
+              c.atMost * static_cast<double>(text.size() + 1))
+        << c.item;
+    // The first and the last item decode as they were written.
+    const keyscript::ParseResult one = ParseKeyScript(c.item);
+    std::uint32_t at = 0;
+    const Item first = result.script.Take(at);
+    std::uint32_t oneAt = 0;
+    const Item expected = one.script.Take(oneAt);
+    EXPECT_EQ(first.kind, expected.kind) << c.item;
+    EXPECT_EQ(first.key, expected.key) << c.item;
+    EXPECT_EQ(first.name, expected.name) << c.item;
+    EXPECT_EQ(at, oneAt) << c.item;
+    std::uint32_t end = static_cast<std::uint32_t>(result.script.Size()) - 1;
+    EXPECT_EQ(result.script.Take(end).key, "z") << c.item;
+  }
+}
+
+TEST(KeyScriptTest, ItemsGivenInFullMakeTheSameCompactForm) {
+  const std::string text =
+      "x<F1>{dump d}{scrolllock on}{drive B protect}{printer fault}{ahead a<Up>}"
+      "{busy 7 b{busy 0 {dump e}}}{copy p q}<#0><#0,255>";
+  const keyscript::ParseResult result = ParseKeyScript(text);
+  ASSERT_FALSE(result.error);
+  const std::vector<Item> items = result.Items();
+  EXPECT_EQ(keyscript::Script(items).Items().size(), items.size());
+  EXPECT_EQ(keyscript::Script(items).Size(), result.script.Size());
+  const std::vector<Item> again = keyscript::Script(items).Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(again[i].kind, items[i].kind) << i;
+    EXPECT_EQ(again[i].key, items[i].key) << i;
+    EXPECT_EQ(again[i].count, items[i].count) << i;
+    EXPECT_EQ(again[i].items.size(), items[i].items.size()) << i;
+  }
 }
 
 struct ErrorCase {
@@ -218,7 +274,7 @@ TEST(KeyScriptTest, ErrorsNameTheirLineAndColumn) {
     EXPECT_EQ(result.error->column, c.column) << c.script;
     EXPECT_NE(result.error->message.find(c.words), std::string::npos)
         << c.script << ": " << result.error->message;
-    EXPECT_TRUE(result.items.empty()) << c.script;
+    EXPECT_EQ(result.script.Size(), 0u) << c.script;
   }
 }
 

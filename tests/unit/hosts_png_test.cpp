@@ -114,6 +114,19 @@ TEST(PngWriterTest, RunsOfEveryLengthNearTheCopyLimits) {
   EXPECT_LT(file.size(), 2000u);
 }
 
+// The checksum of the packed bytes stays right when its sums grow past 32 bits (a large
+// lit picture) and over one run longer than 2^24 bytes (a large dark one); zlib checks it
+// as libpng reads the file.
+TEST(PngWriterTest, LargePicturesKeepTheirChecksum) {
+  const int width = 4100;
+  const int height = 4200;
+  for (std::uint8_t value : {std::uint8_t{255}, std::uint8_t{0}}) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, value);
+    pixels.back() = 99;
+    EXPECT_EQ(Decode(EncodeGreyPng(pixels, width, height)).pixels, pixels) << int{value};
+  }
+}
+
 // Two-level pictures given as bits, of widths that end a row inside a byte: lit bits are
 // 255, and rows of whole dark or lit bytes join the runs around them.
 TEST(PngWriterTest, TwoLevelPicturesFromBits) {

@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "platform/errors.h"
@@ -154,6 +156,38 @@ TEST(TextToNumber, RoundsToTheNearestFloat) {
   EXPECT_EQ(TextToNumber("16777217"), 16777216.0f);  // a tie goes to the even float
 }
 
+TEST(TextToNumber, ShortNumbersRoundAsAFullConversionDoes) {
+  // Up to seventeen digits with the point anywhere, and exponents around the quick
+  // range's edges: the nearest float every time (the largest where none is that large).
+  std::mt19937 random(20240601);
+  for (int n = 0; n < 300000; ++n) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    std::string text;
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    text.insert(random() % (text.size() + 1), ".");
+    if (random() % 2 == 0) text += "E" + std::to_string(static_cast<int>(random() % 61) - 30);
+    float nearest = std::strtof(text.c_str(), nullptr);
+    if (std::isinf(nearest)) nearest = FLT_MAX;  // saturated
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(TextToNumber(text)),
+              std::bit_cast<std::uint32_t>(nearest))
+        << text;
+  }
+}
+
+TEST(TextToNumber, HalfWayBetweenTwoFloatsIsDecidedByTheFullConversion) {
+  // Ties between two floats go to the even one.
+  EXPECT_EQ(TextToNumber("33554434"), 33554432.0f);
+  EXPECT_EQ(TextToNumber("33554438"), 33554440.0f);
+  // Not ties, but their nearest doubles are: rounding the double once more would pick the
+  // even float, on the wrong side.
+  for (const char* text :
+       {"0.000699181662639603", "0.000495592161314562", "0.0000229317365665338"}) {
+    const float nearest = std::strtof(text, nullptr);
+    EXPECT_NE(static_cast<float>(std::strtod(text, nullptr)), nearest) << text;
+    EXPECT_EQ(TextToNumber(text), nearest) << text;
+  }
+}
+
 TEST(TextToNumber, SaturatesAtTheLargestNumber) {
   const TextCase cases[] = {
       {"1E39", FLT_MAX},
@@ -183,6 +217,30 @@ ErrorCode RaisedBy(auto operation) {
     return e.code;
   }
   return static_cast<ErrorCode>(0);
+}
+
+TEST(RoundHalfAway, IsTheNearestWholeNumberWithHalvesAwayFromZero) {
+  const struct {
+    float x;
+    float whole;
+  } cases[] = {
+      {2.5f, 3.0f},
+      {-2.5f, -3.0f},
+      {0.5f, 1.0f},
+      {-0.5f, -1.0f},
+      {0.49999997f, 0.0f},
+      {-0.49999997f, 0.0f},
+      {1.4999999f, 1.0f},
+      {7.0f, 7.0f},
+      {8388607.5f, 8388608.0f},
+      {-8388607.5f, -8388608.0f},
+      {16777216.0f, 16777216.0f},
+      {3.0e38f, 3.0e38f},
+      {-3.0e38f, -3.0e38f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfAway(c.x), c.whole) << c.x;
+  EXPECT_TRUE(std::isnan(RoundHalfAway(NAN)));
+  EXPECT_EQ(RoundHalfAway(INFINITY), INFINITY);
 }
 
 TEST(ToWhole, HalvesAwayFromZeroWithinTheIntegerRange) {

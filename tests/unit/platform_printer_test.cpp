@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -189,12 +190,48 @@ TEST_F(PrinterTest, ABrokenPipeIsAPrinterFault) {
   reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   EXPECT_EQ(PrinterSendByte('y'), 0);
-  // What went out before the reader left is still in the pipe; what met the fault is not.
+  // The new reader gets what was sent after it came: neither what the old reader left
+  // unread (the spool that failed was closed, and the pipe let go of it) nor what met
+  // the fault.
   char bytes[16];
   const ssize_t count = read(reader, bytes, sizeof bytes);
-  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(count, 0))), "oky");
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(count, 0))), "y");
   close(reader);
   signal(SIGPIPE, oldPipe);
+}
+
+TEST_F(PrinterTest, ASpoolTheHostRefusesAtPrintingIsADeviceFault) {
+  const std::string pipe = (folder.Path() / "pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string spool;
+    const char* what;
+  } cases[] = {{pipe, "a pipe nobody reads"}, {"/dev/full", "a full disk"}};
+  for (const auto& c : cases) {
+    ResetPrinter();
+    SetPrinterSpool(c.spool);
+    EXPECT_EQ(Raised(Site, [] { PrinterPrint("x", false, Site); }), ErrorCode::DeviceFault)
+        << c.what;
+    EXPECT_EQ(PrinterSendByte('x'), 0x08) << c.what;
+    if (c.spool == pipe) {
+      EXPECT_EQ(Raised(Site, [] { PrinterOpenRaw(Site); }), ErrorCode::DeviceFault) << c.what;
+    }
+  }
+  // A reader that comes later gets the bytes of the next print: a spool that failed is
+  // opened afresh.
+  SetPrinterSpool(pipe);
+  EXPECT_EQ(Raised(Site, [] { PrinterPrint("no", false, Site); }), ErrorCode::DeviceFault);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  PrinterPrint("ok", false, Site);
+  char bytes[8] = {};
+  EXPECT_EQ(read(reader, bytes, sizeof bytes), 2);
+  EXPECT_EQ(std::string(bytes, 2), "ok");
+  // The reader gone: a broken pipe, with SIGPIPE ignored as the program ignores it.
+  close(reader);
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(Raised(Site, [] { PrinterPrint("lost", false, Site); }), ErrorCode::DeviceFault);
+  std::signal(SIGPIPE, previous);
 }
 
 TEST_F(PrinterTest, ResetRestoresTheWidthAndClearsFaults) {
