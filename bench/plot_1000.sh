@@ -7,7 +7,9 @@
 #
 # Goals: the plot run takes at most 0.08 of gnuplot's time and at most 1.3 times the bare
 # program's, and its peak memory stays under 8 MB. The ratios depend on a quiet machine:
-# other work running beside the benchmark lengthens the short runs the most.
+# other work running beside the benchmark lengthens the short runs the most. Where valgrind
+# is installed, the instructions of one plot run are counted as well (callgrind), a number
+# that does not change with the machine's load, to compare one version with another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -75,14 +77,23 @@ plot_kb=$(peak $plot_cmd)
 gnuplot_kb=$(peak $gnuplot_cmd)
 bare_kb=$(peak $bare_cmd)
 
-python3 - "$work/times.json" "$plot_kb" "$gnuplot_kb" "$bare_kb" << 'PY'
+instructions=0
+if command -v valgrind > /dev/null; then
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" $plot_cmd > /dev/null 2>&1
+  instructions=$(callgrind_annotate "$work/callgrind.out" |
+    awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
+fi
+
+python3 - "$work/times.json" "$plot_kb" "$gnuplot_kb" "$bare_kb" "$instructions" << 'PY'
 import json, sys
 times = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
-plot_kb, gnuplot_kb, bare_kb = map(int, sys.argv[2:5])
+plot_kb, gnuplot_kb, bare_kb, instructions = map(int, sys.argv[2:6])
 p, g, b = times["orbiplot"], times["gnuplot"], times["bare"]
 print()
 print(f"mean time   orbiplot {p * 1000:8.2f} ms   gnuplot {g * 1000:8.2f} ms   bare {b * 1000:8.2f} ms")
 print(f"peak memory orbiplot {plot_kb / 1024:8.2f} MB   gnuplot {gnuplot_kb / 1024:8.2f} MB   bare {bare_kb / 1024:8.2f} MB")
+if instructions:
+    print(f"instructions orbiplot {instructions:,} (callgrind)")
 goals = [
     (f"orbiplot / gnuplot = {p / g:.3f} (goal <= 0.08)", p <= 0.08 * g),
     (f"orbiplot / bare    = {p / b:.2f} (goal <= 1.3)", p <= 1.3 * b),

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the fuzz harnesses' seed corpora (fuzz/corpus/<harness>/) and dictionaries
-(fuzz/dict/<harness>.dict) from this repository's own example drive and test fixtures, and
-a few hand-made inputs. Run from anywhere; ortext.bin is taken from the build folder given
+"""Writes the fuzz harnesses' seed corpora (fuzz/corpus/<inputs>/) and dictionaries
+(fuzz/dict/<inputs>.dict) from this repository's own example drive and test fixtures, and
+a few hand-made inputs: one of each for every kind of input, named after the harness that
+reads it, or after what both read where two harnesses take the same inputs (key_script). Run from anywhere; ortext.bin is taken from the build folder given
 (default: build). The seeds are stored in the repository: rerun this only to renew them.
 
     fuzz/make_seeds.py [BUILD_FOLDER]
@@ -141,8 +142,10 @@ def image():
     return corpus.count
 
 
-def keyscript():
-    corpus = Corpus("keyscript")
+def key_script():
+    """The key scripts of the scenarios and one of every directive, for the parser's harness
+    and the whole program's alike."""
+    corpus = Corpus("key_script")
     seen = set()
     for path in sorted(SCENARIOS.glob("*/*/keys")):
         data = path.read_bytes()
@@ -159,7 +162,7 @@ def keyscript():
               '"{drive a ready}"', '"{drive a protect}"', '"{drive a unprotect}"',
               '"{printer paperout}"', '"{printer fault}"', '"{printer timeout}"',
               '"{printer ready}"', '"{ahead "', '"{busy 3 "', '"{copy a b}"', '"}"', '"<"', '"{"']
-    dictionary("keyscript", extra)
+    dictionary("key_script", extra)
     return corpus.count
 
 
@@ -203,15 +206,6 @@ def data_readers():
     return corpus.count
 
 
-def key_script():
-    """The key-script parser's own harness starts from the same scripts."""
-    corpus = Corpus("key_script")
-    for path in sorted((FUZZ / "corpus" / "keyscript").iterdir()):
-        corpus.add(path.read_bytes())
-    shutil.copy(FUZZ / "dict" / "keyscript.dict", FUZZ / "dict" / "key_script.dict")
-    return corpus.count
-
-
 def host_folder():
     """Plants, a change at a check point and the field typed, then the listing."""
     corpus = Corpus("host_folder")
@@ -234,6 +228,6 @@ def host_folder():
 
 
 if __name__ == "__main__":
-    for make in (report, database, settings, image, keyscript, terminal, data_readers, key_script,
+    for make in (report, database, settings, image, key_script, terminal, data_readers,
                  host_folder):
         print("%-10s %d seeds" % (make.__name__, make()))

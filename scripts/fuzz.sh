@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh replay          only replay the stored corpora
 #   scripts/fuzz.sh long [SECONDS] [HARNESS ...]
 #                                   fuzz each harness for SECONDS (default 600), all in
-#                                   parallel; what they find is kept in the build folder,
+#                                   parallel; what they find is kept in the build folder
+#                                   (one corpus for harnesses that read the same inputs),
 #                                   crashes in build-fuzz/findings/
 #
 # FUZZ_BUILD names the build folder (default build-fuzz); FUZZ_RUNS the inputs of a short
@@ -36,14 +37,27 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 common=(-timeout=30 -rss_limit_mb=2048 -print_final_stats=1)
 
+# What a harness reads, which names its stored corpus and dictionary: the key-script
+# parser's harness and the whole program's on key scripts take the same inputs.
+inputs() {
+  case $1 in
+    key_script_parser | key_script_program) printf '%s\n' key_script ;;
+    *) printf '%s\n' "$1" ;;
+  esac
+}
+
 # The dictionary and the stored corpus of a harness, where it has them. The stored corpus
 # is only read: new inputs go to the folder named before it.
 dictionary() {
-  [ -f "fuzz/dict/$1.dict" ] && printf '%s\n' "-dict=fuzz/dict/$1.dict"
+  local d
+  d=$(inputs "$1")
+  [ -f "fuzz/dict/$d.dict" ] && printf '%s\n' "-dict=fuzz/dict/$d.dict"
   return 0
 }
 stored() {
-  [ -d "fuzz/corpus/$1" ] && printf '%s\n' "fuzz/corpus/$1"
+  local d
+  d=$(inputs "$1")
+  [ -d "fuzz/corpus/$d" ] && printf '%s\n' "fuzz/corpus/$d"
   return 0
 }
 # The harnesses of the readers take inputs of up to 1 MB (libFuzzer's own limit is near 4 KB).
@@ -56,16 +70,18 @@ limits() {
 
 replay() {
   local h=$1
-  if [ ! -d "fuzz/corpus/$h" ]; then
+  local corpus
+  corpus=$(stored "$h")
+  if [ -z "$corpus" ]; then
     echo "fuzz: $h has no stored corpus"
     return 0
   fi
-  "$build/${h}_fuzz" "${common[@]}" fuzz/corpus/"$h"/* > "$build/$h.replay.log" 2>&1 || {
+  "$build/${h}_fuzz" "${common[@]}" "$corpus"/* > "$build/$h.replay.log" 2>&1 || {
     cat "$build/$h.replay.log" >&2
     echo "fuzz: $h failed on its stored corpus" >&2
     return 1
   }
-  echo "fuzz: $h replayed $(ls fuzz/corpus/"$h" | wc -l) stored inputs"
+  echo "fuzz: $h replayed $(ls "$corpus" | wc -l) stored inputs"
 }
 
 # A run whose outcome depends on nothing but the code: one seed, a fixed number of inputs,
@@ -95,9 +111,11 @@ long() {
   mkdir -p "$build/findings"
   local pids=()
   for h in "${chosen[@]}"; do
-    mkdir -p "$build/corpus-$h"
+    # Harnesses of the same inputs share the folder, each taking up what the other finds.
+    local found="$build/corpus-$(inputs "$h")"
+    mkdir -p "$found"
     "$build/${h}_fuzz" "${common[@]}" -max_total_time="$seconds" $(dictionary "$h") $(limits "$h") \
-      -artifact_prefix="$build/findings/$h-" "$build/corpus-$h" $(stored "$h") \
+      -artifact_prefix="$build/findings/$h-" "$found" $(stored "$h") \
       > "$build/$h.long.log" 2>&1 &
     pids+=($!)
   done
@@ -108,7 +126,7 @@ long() {
       local execs cov
       execs=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$build/$h.long.log" | grep -o '[0-9]*$')
       cov=$(grep -o 'cov: [0-9]*' "$build/$h.long.log" | tail -1)
-      echo "fuzz: $h ${seconds}s: ${execs:-?} exec/s, $cov, corpus $(ls "$build/corpus-$h" | wc -l) inputs"
+      echo "fuzz: $h ${seconds}s: ${execs:-?} exec/s, $cov, corpus $(ls "$build/corpus-$(inputs "$h")" | wc -l) inputs"
     else
       echo "fuzz: $h found a fault: see $build/$h.long.log and $build/findings/" >&2
       failed=1

@@ -20,93 +20,43 @@ namespace {
 
 constexpr float LargestNumber = std::numeric_limits<float>::max();  // shows as 3.402823E+38
 
-// A whole number held exactly in 32-bit limbs, the lowest first. The largest it has to hold
-// is 2^24 x 5^149 (370 bits), the exact expansion of the smallest floats.
-class WideNumber {
- public:
-  explicit WideNumber(std::uint32_t value) : limbs_{value} {}
-
-  void Multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size_; ++i) {
-      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
-      limbs_[i] = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) limbs_[size_++] = static_cast<std::uint32_t>(carry);
-  }
-
-  // Divides by the divisor in place; the remainder.
-  std::uint32_t Divide(std::uint32_t divisor) {
-    std::uint64_t rest = 0;
-    for (int i = size_ - 1; i >= 0; --i) {
-      const std::uint64_t part = (rest << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(part / divisor);
-      rest = part % divisor;
-    }
-    while (size_ > 1 && limbs_[size_ - 1] == 0) --size_;
-    return static_cast<std::uint32_t>(rest);
-  }
-
-  bool IsZero() const { return size_ == 1 && limbs_[0] == 0; }
-
- private:
-  std::array<std::uint32_t, 13> limbs_{};
-  int size_ = 1;
+// Seven significant digits, the first of them standing for 10^leadExponent.
+struct SevenDigits {
+  char digits[7];
+  int leadExponent;
 };
 
-// Writes the exact decimal digits of |x| (a finite, non-zero float), without trailing
-// zeros, and gives their count and the power of ten the first one stands for. |x| is a
-// whole number m times 2^k; for k < 0 that is m x 5^-k x 10^k, so the digits are those of
-// a whole number either way. At most 112 digits.
-int ExactDigits(float x, char* text, int& firstDigitExponent) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
-  const int biasedExponent = static_cast<int>(bits >> 23);
-  std::uint32_t mantissa = bits & 0x7FFFFFu;
-  int twos = -149;  // subnormal: m x 2^-149
-  if (biasedExponent != 0) {
-    mantissa |= 0x800000u;
-    twos = biasedExponent - 150;
-  }
-  while ((mantissa & 1u) == 0) {
-    mantissa >>= 1;
-    ++twos;
-  }
-  constexpr std::uint32_t FivePowers[] = {1,       5,        25,        125,       625,
-                                          3125,    15625,    78125,     390625,    1953125,
-                                          9765625, 48828125, 244140625, 1220703125};
-  const int tens = std::min(twos, 0);
-  char* end = text;
-  if (twos >= -17 && twos <= 39) {
-    // m < 2^24 times 2^39 or times 5^17 still fits in 64 bits.
-    std::uint64_t whole = mantissa;
-    if (twos > 0) whole <<= twos;
-    for (int fives = -twos; fives > 0; fives -= std::min(fives, 13)) {
-      whole *= FivePowers[std::min(fives, 13)];
-    }
-    end = std::to_chars(text, text + 20, whole).ptr;
-  } else {
-    WideNumber whole(mantissa);
-    for (; twos > 0; twos -= std::min(twos, 31)) whole.Multiply(1u << std::min(twos, 31));
-    for (int fives = -twos; fives > 0; fives -= std::min(fives, 13)) {
-      whole.Multiply(FivePowers[std::min(fives, 13)]);
-    }
-    // Nine digits at a time from the lowest end; at most 13 groups.
-    std::array<std::uint32_t, 13> groups{};
-    int count = 0;
-    do {
-      groups[static_cast<std::size_t>(count++)] = whole.Divide(1000000000u);
-    } while (!whole.IsZero());
-    end = std::to_chars(text, text + 9, groups[static_cast<std::size_t>(count - 1)]).ptr;
-    for (int g = count - 2; g >= 0; --g) {
-      std::uint32_t group = groups[static_cast<std::size_t>(g)];
-      for (int d = 8; d >= 0; --d, group /= 10) end[d] = static_cast<char>('0' + group % 10);
-      end += 9;
+// A float is a whole number times a power of two, so its decimal expansion ends: at most
+// 112 significant digits (the smallest floats have 2^24 x 5^149 in them). With 112 digits
+// after the first, to_chars writes every one, unrounded.
+constexpr int ExactPrecision = 112;
+
+// The first seven significant digits of |x| (a finite, non-zero float), the eighth digit
+// of the exact value deciding: halves go away from zero. (to_chars' own rounding at seven
+// digits would take them to even.)
+SevenDigits RoundedDigits(float x) {
+  char exact[ExactPrecision + 16];
+  const char* end = std::to_chars(exact, exact + sizeof exact, std::fabs(x),
+                                  std::chars_format::scientific, ExactPrecision)
+                        .ptr;
+  // d.ddd...de+XX or d.ddd...de-XX, with ExactPrecision digits after the point
+  SevenDigits out{};
+  out.digits[0] = exact[0];
+  std::copy(exact + 2, exact + 8, out.digits + 1);
+  const char* exponentSign = exact + 2 + ExactPrecision + 1;
+  std::from_chars(exponentSign + 1, end, out.leadExponent);
+  if (*exponentSign == '-') out.leadExponent = -out.leadExponent;
+  if (exact[8] >= '5') {
+    int i = 6;
+    while (i >= 0 && out.digits[i] == '9') out.digits[i--] = '0';
+    if (i >= 0) {
+      ++out.digits[i];
+    } else {
+      out.digits[0] = '1';  // 9999999 and up: 1000000 of the next power
+      ++out.leadExponent;
     }
   }
-  firstDigitExponent = tens + static_cast<int>(end - text) - 1;
-  while (end[-1] == '0') --end;
-  return static_cast<int>(end - text);
+  return out;
 }
 
 // Most numbers in data files have a few digits and a few decimals. Up to 15 digits and a
@@ -173,24 +123,7 @@ std::string NumberForm(float x) {
     return std::string(out, at);
   }
 
-  char exact[120];
-  int leadExponent = 0;  // the first digit stands for 10^leadExponent
-  const int exactCount = ExactDigits(x, exact, leadExponent);
-  std::fill(exact + exactCount, exact + std::max(exactCount, 8), '0');
-
-  // Seven significant digits, the eighth deciding: halves go away from zero.
-  char digits[7];
-  std::copy(exact, exact + 7, digits);
-  if (exact[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits[0] = '1';  // 9999999 and up: 1000000 of the next power
-      ++leadExponent;
-    }
-  }
+  const auto [digits, leadExponent] = RoundedDigits(x);
   int n = 7;
   while (n > 1 && digits[n - 1] == '0') --n;
 

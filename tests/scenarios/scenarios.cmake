@@ -1,8 +1,9 @@
 # The scenario runner, and one test per case folder tests/scenarios/<area>/<case>/ (a
 # folder holding `keys`), named scenario_<area>_<case>, so that cases run in parallel.
 find_package(PNG REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
 add_executable(scenario_runner ${CMAKE_CURRENT_LIST_DIR}/scenario_runner.cpp)
-target_link_libraries(scenario_runner PRIVATE PNG::PNG)
+target_link_libraries(scenario_runner PRIVATE PNG::PNG nlohmann_json::nlohmann_json)
 target_compile_definitions(scenario_runner PRIVATE ORBI_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(scenario_runner orbiplot)
 

@@ -15,7 +15,7 @@ struct Point {
 
 // Fixed points of the code page across its ranges: the picture characters, ASCII, the
 // accented letters, the box drawing and shades, Greek and mathematics.
-const std::vector<Point> kPoints = {
+const std::vector<Point> Points = {
     {1, 0x263A},   {2, 0x263B},   {3, 0x2665},   {7, 0x2022},   {8, 0x25D8},   {9, 0x25CB},
     {10, 0x25D9},  {13, 0x266A},  {15, 0x263C},  {16, 0x25BA},  {20, 0x00B6},  {21, 0x00A7},
     {24, 0x2191},  {27, 0x2190},  {31, 0x25BC},  {32, 0x0020},  {48, 0x0030},  {65, 0x0041},
@@ -29,7 +29,7 @@ const std::vector<Point> kPoints = {
 };
 
 TEST(Cp437Test, KnownCodesMapBothWays) {
-  for (const Point& p : kPoints) {
+  for (const Point& p : Points) {
     EXPECT_EQ(Cp437ToUnicode(p.code), p.unicode) << p.code;
     EXPECT_EQ(UnicodeToCp437(p.unicode), p.code) << p.code;
   }

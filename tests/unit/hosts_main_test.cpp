@@ -263,10 +263,10 @@ TEST_F(SpoolTest, AReaderThatGoesAwayOrStopsIsAFaultAndOneThatReadsGetsThePrinto
 }
 
 TEST_F(MainTest, AKeyScriptOver16MegabytesIsRefusedWithoutReadingItAll) {
-  constexpr std::size_t limit = 16u << 20;
+  constexpr std::size_t Limit = 16u << 20;
   const std::string start = "<Esc>";  // ends the program at the drive question
-  std::ofstream(work_ / "limit.keys") << start + std::string(limit - start.size(), 'x');
-  std::ofstream(work_ / "over.keys") << start + std::string(limit + 1 - start.size(), 'x');
+  std::ofstream(work_ / "limit.keys") << start + std::string(Limit - start.size(), 'x');
+  std::ofstream(work_ / "over.keys") << start + std::string(Limit + 1 - start.size(), 'x');
   std::ofstream(work_ / "20mb.keys") << start + std::string((20u << 20) - start.size(), 'x');
   const std::string tooLarge = "orbiplot: keys: larger than 16 MB\n";
   const struct {

@@ -537,7 +537,7 @@ struct Terminal {
 };
 
 // A terminal that answers nothing at all.
-constexpr Terminal kSilent{nullptr, false, 0, 0, false};
+constexpr Terminal Silent{nullptr, false, 0, 0, false};
 
 class PseudoTerminalTest : public testing::Test {
  protected:
@@ -751,9 +751,9 @@ TEST_F(PseudoTerminalTest, TheStartWaitsForTheLastAnswerAndLateAnswersAreNoKeys)
   const Case cases[] = {
       {"every answer", Terminal{}, ""},
       {"the position only", Terminal{nullptr, false, 0, 0, true}, ""},
-      {"no answer", kSilent, ""},
-      {"late answers", kSilent, "\x1b[?62;4;22c\x1b[6;20;10t\x1b[1;1R"},
-      {"a late half", kSilent, "\x1b[?62;22c"},
+      {"no answer", Silent, ""},
+      {"late answers", Silent, "\x1b[?62;4;22c\x1b[6;20;10t\x1b[1;1R"},
+      {"a late half", Silent, "\x1b[?62;22c"},
   };
   for (const Case& c : cases) {
     output_.clear();
@@ -815,7 +815,7 @@ TEST_F(PseudoTerminalTest, ASixelTerminalShowsTheExactPictureOverItsCells) {
 
 TEST_F(PseudoTerminalTest, AForcedSixelImageOfASilentTerminalIsThePcsOwnSize) {
   // No answers and no pixel size: after waiting for the answers, the PC's 640 x 200.
-  Start(kSilent, "sixel");
+  Start(Silent, "sixel");
   LoadThePlot();
   std::string last = "no image";
   EXPECT_TRUE(ReadUntil([&] { return SixelShows(output_, mark_, plot_, last); })) << last;

@@ -64,9 +64,15 @@ TEST(NumberForm, PlainAndExponentForms) {
 
 TEST(NumberForm, HalvesRoundAwayFromZeroFromTheExactValue) {
   const FormCase cases[] = {
-      {1000000.5f, " 1000001"}, {-1000000.5f, "-1000001"},
-      {1048576.5f, " 1048577"}, {9999999.5f, " 1E+07"},  // the carry reaches an eighth digit
-      {-9999999.5f, "-1E+07"},  {1000000.25f, " 1000000"},
+      {1000000.5f, " 1000001"},
+      {-1000000.5f, "-1000001"},
+      {1048576.5f, " 1048577"},
+      {9999999.5f, " 1E+07"},  // the carry reaches an eighth digit
+      {-9999999.5f, "-1E+07"},
+      {1000000.25f, " 1000000"},
+      // Whole, but eight digits: halves to even would give 1E+07.
+      {10000005.0f, " 1.000001E+07"},
+      {-10000005.0f, "-1.000001E+07"},
   };
   for (const FormCase& c : cases) {
     EXPECT_EQ(NumberForm(c.value), c.shown) << "value " << c.value;

@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 200;
+constexpr int Width = 640;
+constexpr int Height = 200;
 
 struct Grey {
   int width = 0;
@@ -80,8 +80,8 @@ bool ShowsCell(const ViewRect& view, int x, int y, int row, int column) {
   if (x < view.x || x >= view.x + view.width || y < view.y || y >= view.y + view.height) {
     return false;
   }
-  const SourceSpan columns = SourcePixels(x - view.x, view.width, kWidth);
-  const SourceSpan rows = SourcePixels(y - view.y, view.height, kHeight);
+  const SourceSpan columns = SourcePixels(x - view.x, view.width, Width);
+  const SourceSpan rows = SourcePixels(y - view.y, view.height, Height);
   const int cellX = 8 * (column - 1);
   const int cellY = 8 * (row - 1);
   return columns.last >= cellX && columns.first < cellX + 8 && rows.last >= cellY &&
@@ -114,7 +114,7 @@ int CompareWindow(int argc, char** argv) {
   Grey shot;
   Grey dump;
   if (!ReadPng(argv[2], shot) || !ReadPng(argv[3], dump)) return 2;
-  if (dump.width != kWidth || dump.height != kHeight) {
+  if (dump.width != Width || dump.height != Height) {
     std::cerr << "the dump is not 640 x 200\n";
     return 2;
   }
@@ -163,7 +163,7 @@ int CompareTerminal(int argc, char** argv) {
   Grey shot;
   Grey dump;
   if (!ReadPng(argv[2], shot, true) || !ReadPng(argv[3], dump)) return 2;
-  if (dump.width != kWidth || dump.height != kHeight) {
+  if (dump.width != Width || dump.height != Height) {
     std::cerr << "the dump is not 640 x 200\n";
     return 2;
   }
@@ -256,18 +256,18 @@ int Waiting(int argc, char** argv) {
   if (argc != 4) return 2;
   const std::string pid = argv[2];
   const long long least = std::atoll(argv[3]);
-  constexpr int kStepMs = 20;
-  constexpr int kQuietMs = 300;
+  constexpr int StepMs = 20;
+  constexpr int QuietMs = 300;
   int quiet = 0;
-  for (int waited = 0; waited < 60000; waited += kStepMs) {
+  for (int waited = 0; waited < 60000; waited += StepMs) {
     const long long read = BytesRead(pid);
     if (read < 0) {
       std::cout << "process " << pid << " is gone\n";
       return 1;
     }
-    quiet = read >= least && Asleep(pid) ? quiet + kStepMs : 0;
-    if (quiet >= kQuietMs) return 0;
-    usleep(kStepMs * 1000);
+    quiet = read >= least && Asleep(pid) ? quiet + StepMs : 0;
+    if (quiet >= QuietMs) return 0;
+    usleep(StepMs * 1000);
   }
   std::cout << "process " << pid << " did not come to wait for a key (it has read "
             << BytesRead(pid) << " bytes of " << least << ")\n";

@@ -1,7 +1,8 @@
-// Key scripts: the parser on any text, and what parses run by the headless host on the
-// example drive, directives and all (drive and printer faults, Scroll Lock, type-ahead,
-// keys during long work). Dumps and copies, which only reach the host's own files, are
-// left out of the run.
+// Key scripts through the whole program: the parser on any text (its own harness,
+// key_script_parser_fuzz.cpp, checks more of what it answers), and what parses run by the
+// headless host on the example drive, directives and all (drive and printer faults,
+// Scroll Lock, type-ahead, keys during long work). Dumps and copies, which only reach the
+// host's own files, are left out of the run.
 #include <algorithm>
 
 #include "fuzz_support.h"

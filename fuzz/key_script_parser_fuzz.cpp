@@ -1,12 +1,14 @@
-// libFuzzer harness of the key-script parser: whatever the bytes, parsing ends in items or
-// in one error whose line and column lie inside the script, never a crash or a hang. A
-// script that parses is laid out again from its items and must parse to the same keys.
+// libFuzzer harness of the key-script parser alone (key_script_program_fuzz.cpp runs what
+// parses through the whole program, on the same corpus): whatever the bytes, parsing ends
+// in items or in one error whose line and column lie inside the script, never a crash or a
+// hang. A script that parses is laid out again from its items and must parse to the same
+// keys.
 //
 // Build (from the repository):
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/key_script_fuzz.cpp src/hosts/key_script.cpp src/hosts/cp437.cpp \
-//     -o key_script_fuzz
-//   ./key_script_fuzz -max_total_time=60
+//     fuzz/key_script_parser_fuzz.cpp src/hosts/key_script.cpp src/platform/cp437.cpp \
+//     -o key_script_parser_fuzz
+//   ./key_script_parser_fuzz -max_total_time=60 fuzz/corpus/key_script
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
