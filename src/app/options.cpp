@@ -92,7 +92,9 @@ std::optional<std::string> ParsedArgs::Value(std::string_view name) const {
 std::vector<std::string> ParsedArgs::Values(std::string_view name) const {
   std::vector<std::string> values;
   for (const GivenOption& g : given) {
-    if (g.option->name == name) values.push_back(g.value);
+    if (g.option->name != name) continue;
+    if (!g.option->repeatable) values.clear();
+    values.push_back(g.value);
   }
   return values;
 }

@@ -63,7 +63,7 @@ struct ParsedArgs {
   bool Has(std::string_view name) const;
   // The value of the last time the option was given.
   std::optional<std::string> Value(std::string_view name) const;
-  // Every value of a repeatable option, in order.
+  // Every value of a repeatable option, in order; of another, the last one's.
   std::vector<std::string> Values(std::string_view name) const;
 };
 

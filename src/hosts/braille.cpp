@@ -14,13 +14,3 @@ int BrailleDots(const std::array<std::uint8_t, 8>& rows) {
   }
   return dots;
 }
-
-std::array<std::uint8_t, 8> CellPixels(const ScreenImage& image, int row, int column) {
-  std::array<std::uint8_t, 8> rows{};
-  const int x = 8 * (column - 1);
-  for (int r = 0; r < 8; ++r) {
-    const int y = 8 * (row - 1) + r;
-    rows[static_cast<std::size_t>(r)] = image[static_cast<std::size_t>(ScreenImageOffset(x, y))];
-  }
-  return rows;
-}

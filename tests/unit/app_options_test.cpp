@@ -98,6 +98,7 @@ TEST(OptionsParse, RepeatedOptions) {
   // Each --drive counts, in order; of the others the last one given stands.
   EXPECT_EQ(parsed.Values("--drive"), (Args{"A=x", "B=y"}));
   EXPECT_EQ(parsed.Value("--host"), "headless");
+  EXPECT_EQ(parsed.Values("--host"), (Args{"headless"}));
   EXPECT_TRUE(parsed.Has("--help"));  // by its alias and its name alike
   EXPECT_FALSE(parsed.Has("--version"));
   EXPECT_EQ(parsed.Value("--keys"), std::nullopt);
