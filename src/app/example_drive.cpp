@@ -12,6 +12,27 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Makes the user's copy where there is none yet.
+bool EnsureExampleDriveCopy(const std::string& copy, const std::string& executableFolder,
+                            std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(copy, ec)) return true;
+  const std::string source = ExampleDriveSource(executableFolder);
+  if (source.empty()) {
+    error = "--examples: the example drive is not installed";
+    return false;
+  }
+  if (!MakeExampleDriveCopy(source, copy, error)) {
+    error = "--examples: " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string ExampleDriveSource(const std::string& executableFolder) {
   std::error_code ec;
   const fs::path installed = fs::path(InstalledDataFolder(executableFolder)) / "examples";
@@ -68,27 +89,6 @@ bool MakeExampleDriveCopy(const std::string& source, const std::string& copy, st
   }
   return true;
 }
-
-namespace {
-
-// Makes the user's copy where there is none yet.
-bool EnsureExampleDriveCopy(const std::string& copy, const std::string& executableFolder,
-                            std::string& error) {
-  std::error_code ec;
-  if (fs::is_directory(copy, ec)) return true;
-  const std::string source = ExampleDriveSource(executableFolder);
-  if (source.empty()) {
-    error = "--examples: the example drive is not installed";
-    return false;
-  }
-  if (!MakeExampleDriveCopy(source, copy, error)) {
-    error = "--examples: " + error;
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool ExpandExamplesOption(std::vector<std::string>& args, const std::string& executableFolder,
                           std::string& error) {

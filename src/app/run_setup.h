@@ -3,6 +3,7 @@
 // and the PC built from them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
