@@ -1,22 +1,28 @@
-# The picture and printout subcommands, the example drive copy and the installed program's
-# own files. Pages go to PDF through cairo, which is loaded at run time when a PDF is
-# written (its headers are needed to build, its library only then): the program's own
-# start-up loads no font or X library.
+# The converters (screen image files to pictures, printer spools to pages) and the app
+# around the program: its command line and subcommands, the user's data folder, the example
+# drive copy and the installed program's own files. Pages go to PDF through cairo, which is
+# loaded at run time when a PDF is written (its headers are needed to build, its library
+# only then): the program's own start-up loads no font or X library.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED cairo cairo-pdf)
 
 file(GLOB ORBI_CONVERT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
 add_library(orbi_convert STATIC ${ORBI_CONVERT_SOURCES})
 target_include_directories(orbi_convert PRIVATE ${CAIRO_INCLUDE_DIRS})
-target_link_libraries(orbi_convert PUBLIC orbi_hosts orbi_platform ${CMAKE_DL_LIBS})
+target_link_libraries(orbi_convert PUBLIC orbi_platform ${CMAKE_DL_LIBS})
+
+file(GLOB ORBI_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+add_library(orbi_app STATIC ${ORBI_APP_SOURCES})
+target_link_libraries(orbi_app PUBLIC orbi_convert orbi_hosts orbi_platform)
 
 # An installed program finds its data folder from its own place, so that an installation
 # under any prefix (cmake --install --prefix) works; the configured folder is the fallback.
 file(RELATIVE_PATH ORBI_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${ORBI_DATA_DIR})
-target_compile_definitions(orbi_convert PRIVATE
+target_compile_definitions(orbi_app PRIVATE
   ORBI_DATA_DIR="${ORBI_DATA_DIR}"
   ORBI_DATA_FROM_BIN="${ORBI_DATA_FROM_BIN}"
-  ORBI_SOURCE_EXAMPLES="${CMAKE_SOURCE_DIR}/examples")
+  ORBI_SOURCE_EXAMPLES="${CMAKE_SOURCE_DIR}/examples"
+  ORBI_VERSION="${PROJECT_VERSION}")
 
 install(FILES ${CMAKE_SOURCE_DIR}/docs/orbiplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
@@ -26,7 +32,7 @@ function(orbi_link_convert_into_tests)
   foreach(test_source ${ORBI_UNIT_TESTS})
     get_filename_component(test_name ${test_source} NAME_WE)
     if(TARGET ${test_name})
-      target_link_libraries(${test_name} PRIVATE orbi_convert)
+      target_link_libraries(${test_name} PRIVATE orbi_app orbi_convert)
     endif()
   endforeach()
   if(ORBI_TESTS)

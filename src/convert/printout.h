@@ -89,8 +89,3 @@ class PdfPages {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// `orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]`: the arguments after
-// "printout". Returns the exit status: 0 written (warnings on standard error), 1 a file
-// cannot be read or written, 2 a bad command line.
-int PrintoutCommand(const std::vector<std::string>& args);

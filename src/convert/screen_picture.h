@@ -33,8 +33,3 @@ GreyPicture PictureOfDisplay(const ScreenImage& display);
 // shape of the picture on a 4:3 monitor: 640 x 480 at scale 1), rows chosen by the nearest
 // source row above.
 GreyPicture EnlargePicture(const GreyPicture& picture, int scale, bool aspect);
-
-// `orbiplot picture IMAGE OUT.png [--scale N] [--aspect]`: the arguments after "picture".
-// Returns the exit status: 0 written, 1 the input is not a screen image file or a file
-// cannot be read or written, 2 a bad command line.
-int PictureCommand(const std::vector<std::string>& args);

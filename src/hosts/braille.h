@@ -5,14 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/picture.h"
 
 // The dot bits (U+2800 + bits) of a cell given as 8 rows, leftmost pixel in bit 7. A dot
 // stands for 4 pixel columns by 2 pixel rows and is lit when any of them is.
 int BrailleDots(const std::array<std::uint8_t, 8>& rows);
-
-// The 8 rows of the cell at (row, column), counted from 1, of a display memory.
-std::array<std::uint8_t, 8> CellPixels(const ScreenImage& image, int row, int column);
 
 // The braille character for the cell at (row, column) of a display memory.
 inline char32_t BrailleCell(const ScreenImage& image, int row, int column) {

@@ -1,9 +1,8 @@
 #include "hosts/dumps.h"
 
-#include <algorithm>
-
 #include "hosts/cp437.h"
 #include "hosts/png_writer.h"
+#include "platform/picture.h"
 
 std::string TextDump(const ConsoleState& console) {
   std::string out;
@@ -12,35 +11,6 @@ std::string TextDump(const ConsoleState& console) {
     out += '\n';
   }
   return out;
-}
-
-std::vector<std::uint8_t> PictureBits(const ConsoleState& console) {
-  constexpr int RowBytes = ScreenWidth / 8;
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(RowBytes) * ScreenHeight);
-  std::uint8_t* out = bits.data();
-  for (int y = 0; y < ScreenHeight; ++y) {
-    if (console.mode == ScreenMode::Graphics) {
-      // A row of display memory is the row of the picture, eight pixels a byte.
-      const std::uint8_t* row = console.display.data() + ScreenImageOffset(0, y);
-      out = std::copy(row, row + RowBytes, out);
-    } else {
-      for (int column = 0; column < TextColumns; ++column) {
-        const int code = console.cells[static_cast<std::size_t>((y / 8) * TextColumns + column)];
-        *out++ = Glyph(code)[static_cast<std::size_t>(y % 8)];
-      }
-    }
-  }
-  return bits;
-}
-
-std::vector<std::uint8_t> PictureDump(const ConsoleState& console) {
-  const std::vector<std::uint8_t> bits = PictureBits(console);
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
-  std::uint8_t* out = pixels.data();
-  for (std::uint8_t byte : bits) {
-    for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 255 : 0;
-  }
-  return pixels;
 }
 
 std::string JsonDump(const ConsoleState& console, bool ended) {
@@ -61,7 +31,7 @@ bool WriteDumps(const std::string& folder, const std::string& name, const Consol
   return WriteFileBytes(stem + ".txt", std::vector<std::uint8_t>(text.begin(), text.end()),
                         error) &&
          WriteFileBytes(stem + ".png",
-                        EncodeTwoLevelPng(PictureBits(console), ScreenWidth, ScreenHeight),
+                        EncodeTwoLevelPng(ScreenBits(console), ScreenWidth, ScreenHeight),
                         error) &&
          WriteFileBytes(stem + ".json", std::vector<std::uint8_t>(json.begin(), json.end()), error);
 }

@@ -11,12 +11,6 @@
 // 25 lines of exactly 80 characters, each followed by a line end.
 std::string TextDump(const ConsoleState& console);
 
-// 640 x 200 bytes, lit 255 and background 0: in graphics mode the display memory, in text
-// mode the cells drawn with the font (no cursor).
-std::vector<std::uint8_t> PictureDump(const ConsoleState& console);
-// The same picture as bits: 80 bytes a row, the leftmost pixel in the highest bit.
-std::vector<std::uint8_t> PictureBits(const ConsoleState& console);
-
 std::string JsonDump(const ConsoleState& console, bool ended);
 
 // Writes the three files into the folder. False, with the reason, when one fails.

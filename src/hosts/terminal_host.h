@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "hosts/command_line.h"
+#include "hosts/terminal_pixels.h"
 #include "platform/host.h"
 
 class TerminalHost : public Host {

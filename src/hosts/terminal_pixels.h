@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/command_line.h"
+// How the terminal host shows the graphics screen: as the terminal's own pixels when it
+// answers that it can (auto), in a given image protocol, or always as braille cells.
+enum class PixelsMode { Auto, Sixel, Kitty, Off };
 
 enum class PixelProtocol { None, Sixel, Kitty };
 

@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/numbers.h"
+#include "platform/picture.h"
 
 namespace {
 
@@ -93,13 +94,7 @@ const std::unordered_map<std::uint64_t, std::uint8_t>& GlyphLookup() {
 }
 
 CellRows CellPixels(int row, int column) {
-  CellRows rows{};
-  for (int i = 0; i < 8; ++i) {
-    const int y = 8 * (row - 1) + i;
-    rows[static_cast<std::size_t>(i)] =
-        Screen.display[static_cast<std::size_t>(ScreenImageOffset(8 * (column - 1), y))];
-  }
-  return rows;
+  return ::CellPixels(Screen.display, row, column);
 }
 
 // After a graphics change the shadow of a cell holds the character put there while the

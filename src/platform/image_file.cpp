@@ -1,5 +1,6 @@
-// Screen image files: the mark 253, the segment, offset and length n of the memory the
-// image came from (16-bit little-endian each), the n bytes, and the end mark 26.
+// Saving and loading screen image files; the parser of their bytes.
+#include "platform/image_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,8 +12,6 @@ namespace {
 
 constexpr unsigned char ImageMark = 253;
 constexpr unsigned char EndMark = 26;
-constexpr int HeaderSize = 7;
-constexpr unsigned DisplaySegment = 0xB800;
 
 // A name without an extension is stored with "BAS"; a name ending in a point keeps its
 // empty extension, and a drive prefix is not part of the test.
@@ -23,14 +22,17 @@ std::string WithDefaultExtension(std::string_view name) {
   return std::string(name) + ".BAS";
 }
 
-unsigned Word(const std::string& bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) |
-         (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+unsigned Word(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes[at] | (static_cast<unsigned>(bytes[at + 1]) << 8);
 }
 
 void PutWord(std::string& bytes, unsigned value) {
   bytes += static_cast<char>(value & 0xFF);
   bytes += static_cast<char>((value >> 8) & 0xFF);
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& data) {
+  return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
 }
 
 struct ImageFile {
@@ -42,30 +44,22 @@ struct ImageFile {
 // anything after it are not read.
 ImageFile ReadImageFile(std::string_view name, OperationSite site) {
   const std::string fullName = WithDefaultExtension(name);
-  constexpr std::size_t Longest = HeaderSize + 0xFFFF;
   for (;;) {
-    const std::string bytes = dos_files::ReadFileStart(fullName, Longest, site);
-    if (bytes.empty() || static_cast<unsigned char>(bytes[0]) != ImageMark) {
-      RaiseError(ErrorCode::BadFileMode, site);
-      continue;
+    const std::string bytes = dos_files::ReadFileStart(fullName, LongestImageFile, site);
+    const ImageFileParts parts = ParseImageFile(Bytes(bytes));
+    if (parts.fault == ImageFault::None) {
+      return ImageFile{parts.offset, std::string(parts.data.begin(), parts.data.end())};
     }
-    if (bytes.size() < HeaderSize) {
-      RaiseError(ErrorCode::InputPastEnd, site);
-      continue;
-    }
-    const unsigned length = Word(bytes, 5);
-    if (bytes.size() < HeaderSize + length) {
-      RaiseError(ErrorCode::InputPastEnd, site);
-      continue;
-    }
-    return ImageFile{Word(bytes, 3), bytes.substr(HeaderSize, length)};
+    RaiseError(parts.fault == ImageFault::NoMark ? ErrorCode::BadFileMode
+                                                 : ErrorCode::InputPastEnd,
+               site);
   }
 }
 
 // The file form of a screen image.
 std::string ImageFileBytes(const ScreenImage& image) {
   std::string bytes;
-  bytes.reserve(HeaderSize + image.size() + 1);
+  bytes.reserve(ImageHeaderSize + image.size() + 1);
   bytes += static_cast<char>(ImageMark);
   PutWord(bytes, DisplaySegment);
   PutWord(bytes, 0);
@@ -76,6 +70,32 @@ std::string ImageFileBytes(const ScreenImage& image) {
 }
 
 }  // namespace
+
+ImageFileParts ParseImageFile(std::span<const std::uint8_t> bytes) {
+  ImageFileParts parts;
+  if (bytes.empty() || bytes[0] != ImageMark) return parts;
+  if (bytes.size() < ImageHeaderSize) {
+    parts.fault = ImageFault::HeaderCut;
+    return parts;
+  }
+  parts.segment = Word(bytes, 1);
+  parts.offset = Word(bytes, 3);
+  parts.length = Word(bytes, 5);
+  if (bytes.size() < ImageHeaderSize + parts.length) {
+    parts.fault = ImageFault::DataCut;
+    return parts;
+  }
+  parts.fault = ImageFault::None;
+  parts.data = bytes.subspan(ImageHeaderSize, parts.length);
+  return parts;
+}
+
+void PlaceImageData(std::span<const std::uint8_t> data, std::span<std::uint8_t> buffer,
+                    std::size_t at) {
+  if (at >= buffer.size()) return;
+  const std::size_t count = std::min(data.size(), buffer.size() - at);
+  std::memcpy(buffer.data() + at, data.data(), count);
+}
 
 void SaveImage(std::string_view name, OperationSite site) {
   SaveImage(name, DisplayMemory(), site);
@@ -94,17 +114,13 @@ void LoadImage(std::string_view name, OperationSite site) {
   // Back to the stored place in display memory; what lies beyond it is not there.
   const ImageFile file = ReadImageFile(name, site);
   ScreenImage image = DisplayMemory();
-  if (file.offset < image.size()) {
-    const std::size_t count = std::min<std::size_t>(file.data.size(), image.size() - file.offset);
-    std::memcpy(image.data() + file.offset, file.data.data(), count);
-  }
+  PlaceImageData(Bytes(file.data), image, file.offset);
   ShowPicture(image);
 }
 
 void LoadImage(std::string_view name, std::uint8_t* buffer, std::size_t size, std::size_t offset,
                OperationSite site) {
   const ImageFile file = ReadImageFile(name, site);
-  if (buffer == nullptr || offset >= size) return;
-  const std::size_t count = std::min(file.data.size(), size - offset);
-  std::memcpy(buffer + offset, file.data.data(), count);
+  if (buffer == nullptr) return;
+  PlaceImageData(Bytes(file.data), {buffer, size}, offset);
 }

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "convert/convert.h"
+#include "app/data_folders.h"
+#include "app/example_drive.h"
 #include "convert_test_support.h"
 
 namespace {

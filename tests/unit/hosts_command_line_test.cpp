@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/command_line.h"
+#include "app/command_line.h"
+#include "app/data_folders.h"
+#include "app/help.h"
 
 namespace {
 

@@ -107,6 +107,27 @@ TEST_F(MainTest, RefusalsAreOneLineOnStandardErrorWithStatusTwo) {
   }
 }
 
+// "--" ends the options; orbiplot takes no other arguments, so whatever follows it is
+// refused as a stray argument, and nothing starts.
+TEST_F(MainTest, DoubleDashEndsTheOptions) {
+  const Outcome ended = Run(Headless("-") + " --", "a<Enter>e<Enter>{dump menu}<Esc>");
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ReadAll(work_ / "out" / "menu.txt").find("ORBIPLOT MENU"), std::string::npos);
+  fs::remove_all(work_ / "out");
+  const std::pair<std::string, std::string> refused[] = {
+      {"-- --help", "orbiplot: unexpected argument '--help' (see --help)\n"},
+      {Headless("-") + " -- --drive A=elsewhere",
+       "orbiplot: unexpected argument '--drive' (see --help)\n"},
+  };
+  for (const auto& [args, err] : refused) {
+    const Outcome outcome = Run(args, "a<Enter>");
+    EXPECT_EQ(outcome.status, 2) << args;
+    EXPECT_EQ(outcome.err, err) << args;
+    EXPECT_EQ(outcome.out, "") << args;
+    EXPECT_FALSE(fs::exists(work_ / "out" / "final.txt")) << args << ": something started";
+  }
+}
+
 TEST_F(MainTest, APrinterSpoolThatCannotBeWrittenIsRefusedAtStart) {
   fs::create_directories(work_ / "spools");
   fs::create_directories(work_ / "out");

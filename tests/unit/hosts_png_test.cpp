@@ -12,6 +12,7 @@
 #include "hosts/dumps.h"
 #include "hosts/png_writer.h"
 #include "platform/console.h"
+#include "platform/picture.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ class DumpTest : public testing::Test {
 TEST_F(DumpTest, TextModePictureIsTheCellsDrawnWithTheFont) {
   SetCursor(2, 3, true);
   PrintText("A");
-  const std::vector<std::uint8_t> picture = PictureDump(Console());
+  const std::vector<std::uint8_t> picture = PixelsOfBits(ScreenBits(Console()));
   ASSERT_EQ(picture.size(), 640u * 200u);
   const auto& glyph = Glyph('A');
   long lit = 0;
@@ -221,7 +222,7 @@ TEST_F(DumpTest, GraphicsModePictureIsTheDisplayMemory) {
   SetGraphicsMode();
   DrawLine(0, 0, 3, 1, 1);
   DrawLine(639, 199, 639, 199, 1);
-  const std::vector<std::uint8_t> picture = PictureDump(Console());
+  const std::vector<std::uint8_t> picture = PixelsOfBits(ScreenBits(Console()));
   std::vector<std::pair<int, int>> lit;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -298,7 +299,7 @@ TEST_F(DumpTest, WriteDumpsWritesThreeFilesOrSaysWhyNot) {
     ASSERT_TRUE(WriteDumps(folder.string(), "shot", Console(), false, error)) << error;
     const std::string png = ReadFile(folder / "shot.png");
     EXPECT_EQ(Decode(std::vector<std::uint8_t>(png.begin(), png.end())).pixels,
-              PictureDump(Console()))
+              PixelsOfBits(ScreenBits(Console())))
         << graphics;
   }
   // A dump written over a longer or a shorter file holds only its own bytes.

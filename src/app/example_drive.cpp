@@ -1,58 +1,37 @@
-#include "convert/convert.h"
+#include "app/example_drive.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
-#include "convert/printout.h"
-#include "convert/screen_picture.h"
-#include "hosts/command_line.h"
+#include "app/data_folders.h"
+#include "app/options.h"
 
 namespace fs = std::filesystem;
 
-std::optional<int> RunFileCommand(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const std::string_view command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "picture") return PictureCommand(args);
-  if (command == "printout") return PrintoutCommand(args);
-  return std::nullopt;
-}
+namespace {
 
-std::string FileCommandsUsageText() {
-  return R"(
-The example drive:
-  --examples                maps drive A onto your own copy of the example drive,
-                            $XDG_DATA_HOME/orbiplot/drive (else ~/.local/share/
-                            orbiplot/drive), made from the installed examples the first
-                            time; the installed files themselves are never written. A
-                            --drive A=... given after it wins
-
-Picture files:
-  orbiplot picture IMAGE OUT.png [--scale N] [--aspect]
-      a screen image file (a saved plot .PLT, SCREEN.BAS, scrn.tmp) as a PNG of the
-      640 x 200 picture, 8-bit grey, lit 255 on 0; --scale N (1-16) makes each pixel
-      N x N, --aspect gives the shape of the PC's 4:3 monitor (640 x 480 at scale 1,
-      rows repeated 2.4 times). A file that is not a screen image file: exit 1
-  orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]
-      the printer spool file as the printed letter pages: one PDF, or OUT-1.png,
-      OUT-2.png, ... (360 dots an inch, ink 0 on paper 255). I: IBM graphics printer,
-      E: Epson; without --printer-type the spool's spacing commands tell (Epson, with
-      a warning, where they do not). Bytes the printer would not understand are
-      skipped with a warning on standard error; exit 1 when a file cannot be read or
-      written
-)";
-}
-
-std::string InstalledDataFolder(const std::string& executableFolder) {
+// Makes the user's copy where there is none yet.
+bool EnsureExampleDriveCopy(const std::string& copy, const std::string& executableFolder,
+                            std::string& error) {
   std::error_code ec;
-  const fs::path beside = (fs::path(executableFolder) / ORBI_DATA_FROM_BIN).lexically_normal();
-  if (fs::is_regular_file(beside / "ortext.bin", ec)) return beside.string();
-  return ORBI_DATA_DIR;
+  if (fs::is_directory(copy, ec)) return true;
+  const std::string source = ExampleDriveSource(executableFolder);
+  if (source.empty()) {
+    error = "--examples: the example drive is not installed";
+    return false;
+  }
+  if (!MakeExampleDriveCopy(source, copy, error)) {
+    error = "--examples: " + error;
+    return false;
+  }
+  return true;
 }
+
+}  // namespace
 
 std::string ExampleDriveSource(const std::string& executableFolder) {
   std::error_code ec;
@@ -113,17 +92,16 @@ bool MakeExampleDriveCopy(const std::string& source, const std::string& copy, st
 
 bool ExpandExamplesOption(std::vector<std::string>& args, const std::string& executableFolder,
                           std::string& error) {
-  bool wanted = false;
-  bool onlyHelp = false;
-  for (const std::string& arg : args) {
-    if (arg.rfind("--examples=", 0) == 0) {
-      error = "option --examples takes no value";
-      return false;
-    }
-    wanted = wanted || arg == "--examples";
-    onlyHelp = onlyHelp || arg == "--help" || arg == "-h" || arg == "--version";
+  const ParsedArgs parsed = ParseArgs(Command::Main, args);
+  if (parsed.faultOption && parsed.faultOption->name == "--examples") {
+    error = parsed.error;
+    return false;
   }
-  if (!wanted) return true;
+  std::vector<std::size_t> places;
+  for (const GivenOption& given : parsed.given) {
+    if (given.option->name == "--examples") places.push_back(given.at);
+  }
+  if (places.empty()) return true;
   const std::string copy = ExampleDriveCopyPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (copy.empty()) {
     error =
@@ -131,27 +109,16 @@ bool ExpandExamplesOption(std::vector<std::string>& args, const std::string& exe
         "example drive";
     return false;
   }
-  if (!onlyHelp) {
-    std::error_code ec;
-    if (!fs::is_directory(copy, ec)) {
-      const std::string source = ExampleDriveSource(executableFolder);
-      if (source.empty()) {
-        error = "--examples: the example drive is not installed";
-        return false;
-      }
-      if (!MakeExampleDriveCopy(source, copy, error)) {
-        error = "--examples: " + error;
-        return false;
-      }
-    }
-  }
+  const bool copyWanted =
+      parsed.fault == ArgsFault::None && !parsed.Has("--help") && !parsed.Has("--version");
+  if (copyWanted && !EnsureExampleDriveCopy(copy, executableFolder, error)) return false;
   std::vector<std::string> expanded;
-  for (const std::string& arg : args) {
-    if (arg == "--examples") {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (std::find(places.begin(), places.end(), i) == places.end()) {
+      expanded.push_back(args[i]);
+    } else {
       expanded.push_back("--drive");
       expanded.push_back("A=" + copy);
-    } else {
-      expanded.push_back(arg);
     }
   }
   args = std::move(expanded);

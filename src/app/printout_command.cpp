@@ -1,7 +1,10 @@
+// orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]: a printer spool file as the
+// pages it prints.
 #include <cctype>
 #include <iostream>
 
-#include "convert/command_args.h"
+#include "app/file_commands.h"
+#include "app/read_file.h"
 #include "convert/printout.h"
 #include "hosts/png_writer.h"
 
@@ -18,12 +21,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() > end.size() && Lower(text.substr(text.size() - end.size())) == end;
 }
 
-constexpr const char* UsageLine =
-    "usage: orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]\n";
-
 int Usage(const std::string& why) {
-  std::cerr << "orbiplot printout: " << why << '\n' << UsageLine;
-  return 2;
+  return RefuseCommand(Command::Printout, why);
 }
 
 // The kind of printer the spool was made for, as its line-spacing commands tell; Epson, with
@@ -46,20 +45,32 @@ PrinterKind SpoolPrinterKind(const std::vector<std::uint8_t>& spool, const std::
   return PrinterKind::Epson;
 }
 
+// Prints the spool into one PDF file, or OUT.png as OUT-1.png, OUT-2.png, ...; why a page
+// could not be written in `error`.
+PrintoutResult PrintPages(const std::vector<std::uint8_t>& spool, PrinterKind kind,
+                          const std::string& output, bool pdf, std::string& error) {
+  if (pdf) {
+    PdfPages pages(output);
+    PrintoutResult result =
+        PrintSpool(spool, kind, [&](int, const PageInk& ink) { return pages.AddPage(ink, error); });
+    if (!result.stopped && !pages.Finish(error)) result.stopped = true;
+    return result;
+  }
+  const std::string stem = output.substr(0, output.size() - 4);
+  const std::string extension = output.substr(output.size() - 4);
+  return PrintSpool(spool, kind, [&](int number, const PageInk& ink) {
+    return WriteFileBytes(stem + "-" + std::to_string(number) + extension,
+                          EncodeGreyPng(GreyPage(ink), PageWidthPixels, PageHeightPixels), error);
+  });
+}
+
 }  // namespace
 
-int PrintoutCommand(const std::vector<std::string>& args) {
-  const CommandArgs parsed = SplitCommandArgs(args, {"--printer-type"}, {"--help", "-h"});
-  if (!parsed.error.empty()) return Usage(parsed.error);
-  if (parsed.flags.count("--help") || parsed.flags.count("-h")) {
-    std::cout << UsageLine;
-    return 0;
-  }
-  if (parsed.names.size() != 2) return Usage("needs the spool file and the file to write");
+int PrintoutCommand(const ParsedArgs& parsed) {
   PrinterKind kind = PrinterKind::Epson;
-  const auto typeGiven = parsed.values.find("--printer-type");
-  if (typeGiven != parsed.values.end()) {
-    const std::string type = Lower(typeGiven->second);
+  const std::optional<std::string> typeGiven = parsed.Value("--printer-type");
+  if (typeGiven) {
+    const std::string type = Lower(*typeGiven);
     if (type == "i") {
       kind = PrinterKind::Ibm;
     } else if (type != "e") {
@@ -72,28 +83,14 @@ int PrintoutCommand(const std::vector<std::string>& args) {
   if (!pdf && !EndsWith(output, ".png")) return Usage("the file to write ends in .pdf or .png");
 
   std::vector<std::uint8_t> spool;
-  std::string error;
-  if (!ReadWholeFile(spoolPath, spool, error, MaxSpoolBytes)) {
-    std::cerr << "orbiplot printout: " << error << '\n';
+  if (const FileRead read = ReadWholeFile(spoolPath, spool, MaxSpoolBytes);
+      read.fault != FileRead::Fault::None) {
+    std::cerr << "orbiplot printout: " << ReadRefusal(read, spoolPath, MaxSpoolBytes) << '\n';
     return 1;
   }
-  if (typeGiven == parsed.values.end()) kind = SpoolPrinterKind(spool, spoolPath);
-
-  PrintoutResult result;
-  if (pdf) {
-    PdfPages pages(output);
-    result =
-        PrintSpool(spool, kind, [&](int, const PageInk& ink) { return pages.AddPage(ink, error); });
-    if (!result.stopped && !pages.Finish(error)) result.stopped = true;
-  } else {
-    // OUT.png becomes OUT-1.png, OUT-2.png, ...
-    const std::string stem = output.substr(0, output.size() - 4);
-    const std::string extension = output.substr(output.size() - 4);
-    result = PrintSpool(spool, kind, [&](int number, const PageInk& ink) {
-      return WriteFileBytes(stem + "-" + std::to_string(number) + extension,
-                            EncodeGreyPng(GreyPage(ink), PageWidthPixels, PageHeightPixels), error);
-    });
-  }
+  if (!typeGiven) kind = SpoolPrinterKind(spool, spoolPath);
+  std::string error;
+  const PrintoutResult result = PrintPages(spool, kind, output, pdf, error);
   for (const std::string& warning : result.warnings) {
     std::cerr << "orbiplot printout: " << spoolPath << ": " << warning << '\n';
   }

@@ -1,0 +1,47 @@
+#include "app/file_commands.h"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct FileCommand {
+  std::string_view word;  // the first argument that names it
+  Command command;
+  const char* namesWanted;  // the refusal of any number of names but two
+  int (*run)(const ParsedArgs& parsed);
+};
+
+constexpr FileCommand FileCommands[] = {
+    {"picture", Command::Picture, "needs the image file and the PNG file to write",
+     PictureCommand},
+    {"printout", Command::Printout, "needs the spool file and the file to write", PrintoutCommand},
+};
+
+int Run(const FileCommand& file, const std::vector<std::string>& args) {
+  const ParsedArgs parsed = ParseArgs(file.command, args);
+  if (parsed.fault != ArgsFault::None) return RefuseCommand(file.command, parsed.error);
+  if (parsed.Has("--help")) {
+    std::cout << "usage: " << UsageLine(file.command) << '\n';
+    return 0;
+  }
+  if (parsed.names.size() != 2) return RefuseCommand(file.command, file.namesWanted);
+  return file.run(parsed);
+}
+
+}  // namespace
+
+std::optional<int> RunFileCommand(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  for (const FileCommand& file : FileCommands) {
+    if (file.word == argv[1]) return Run(file, std::vector<std::string>(argv + 2, argv + argc));
+  }
+  return std::nullopt;
+}
+
+int RefuseCommand(Command command, const std::string& why) {
+  std::cerr << CommandOf(command).name << ": " << why << '\n'
+            << "usage: " << UsageLine(command) << '\n';
+  return 2;
+}

@@ -1,0 +1,22 @@
+// The subcommands that turn the program's files into pictures and pages:
+// `orbiplot picture IMAGE OUT.png ...` and `orbiplot printout SPOOL OUT ...`.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/options.h"
+
+// Runs the subcommand that the first argument names and gives its exit status; nothing
+// when it names none.
+std::optional<int> RunFileCommand(int argc, char** argv);
+
+// The work of each subcommand, given its command line read, without --help and with its
+// two names. The exit status: 0 done, 1 a file cannot be read or written (or, for a
+// picture, is not a screen image file), 2 a bad command line.
+int PictureCommand(const ParsedArgs& parsed);
+int PrintoutCommand(const ParsedArgs& parsed);
+
+// Says on standard error why the command line of `command` is refused, then its usage
+// line; the status 2.
+int RefuseCommand(Command command, const std::string& why);

@@ -1,0 +1,105 @@
+// What orbiplot --help prints: the program, its options, the hosts, key scripts and dumps,
+// the example drive and the subcommands. The options' lines come from the option table.
+#include "app/help.h"
+
+#include "app/options.h"
+
+namespace {
+
+constexpr const char* Intro = R"(Usage: orbiplot [options]
+
+Plots one numeric field of a RECORDA report listing or database on an emulated
+640 x 200 two-colour PC screen, driven by function keys.
+
+)";
+
+constexpr const char* HostsScriptsAndDumps = R"(
+Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key script;
+1 when it ends through the fatal-error screen; 2 for a bad command line, printer spool
+or key script, or without a terminal or display for the host; 128 + the signal for a
+terminal or window run ended by a signal (SIGINT ends it as Ctrl-C does).
+
+Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
+and printable characters reach the PC. Where the terminal keeps F10 (its menu bar) or
+other function keys to itself, Alt+1...Alt+0, or Ctrl-F followed by 1...0, type
+F1...F10 (Ctrl-F twice types Ctrl-F; an Escape typed alone stays Escape). F12 or
+Ctrl-S toggles Scroll Lock, Ctrl-C ends the program; the line below the screen shows
+them when the terminal has room. The terminal needs 80 x 25 characters: a smaller one
+is asked once to grow to 80 x 26, and a notice stands until it is larger.
+GNOME Terminal gives F10 and Alt+digit back to programs with Preferences > General >
+"Enable the menu accelerator key" off and its "Switch to Tab" shortcuts disabled;
+xfce4-terminal with Preferences > Advanced > "Disable menu shortcut key" on and its
+"Go to Tab" shortcuts cleared.
+
+Window host: the 640 x 200 picture in a window of 640 x 480 at start, with the shape
+it had on the PC's 4:3 monitor as the window is resized. The same keys as in the
+terminal (Alt+digit and Ctrl-F too); Scroll Lock is the keyboard's own key. The close
+button or Ctrl-C ends the program.
+
+Key scripts (headless host): every character other than '<', '{', tab, CR and LF is
+one key (a blank is the blank key; characters outside ASCII are taken as their PC
+code page 437 code). Tabs and line ends are ignored. Named keys, case-blind:
+  <Enter> <Esc> <Tab> <S-Tab> <BS> <Del> <Ins> <Home> <End> <PgUp> <PgDn>
+  <Up> <Down> <Left> <Right> <F1>...<F10> <Space> <lt> <lb> (types '<' and '{')
+  <C-a>...<C-z> (codes 1-26)  <#N> (the key of code N, 0-255)
+  <#0,N> (the extended key of scan code N)
+Directives:
+  {dump NAME}        write NAME.txt, NAME.png, NAME.json when the program next waits
+                     for a key
+  {scrolllock on}, {scrolllock off}
+  {drive X notready|ready|protect|unprotect}
+  {printer paperout|fault|timeout|ready}
+  {ahead KEYS}       put all the KEYS into the key queue at once
+  {busy N ITEMS}     the keys and directives ITEMS take effect while the program
+                     works: N more check points pass, then they act at the next one
+  {copy FROM TO}     copy a file; both paths relative to the key script's folder
+Each key is delivered when the program waits for a key and none is queued. When the
+script is used up and the program waits again, the dumps named "final" are written
+and the run ends with status 0 (1 at the fatal-error screen). When the program ends
+by itself, "final" is written too.
+
+Dumps:
+  NAME.txt   the 25 rows of 80 characters, code page 437 as UTF-8 (code 0 as a
+             blank); in graphics mode the characters the program put on the
+             picture, while their cells show them; blanks elsewhere
+  NAME.png   640 x 200, 8-bit grey, lit 255: the display memory in graphics mode,
+             the text drawn with the 8 x 8 font in text mode (no cursor)
+  NAME.json  {"mode": "text"|"graphics", "cursor": {"row": R, "column": C,
+             "visible": true|false}, "bells": N, "ended": true|false}
+
+)";
+
+constexpr const char* PictureText = R"(      a screen image file (a saved plot .PLT, SCREEN.BAS, scrn.tmp) as a PNG of the
+      640 x 200 picture, 8-bit grey, lit 255 on 0; --scale N (1-16) makes each pixel
+      N x N, --aspect gives the shape of the PC's 4:3 monitor (640 x 480 at scale 1,
+      rows repeated 2.4 times). A file that is not a screen image file: exit 1
+)";
+
+constexpr const char* PrintoutText = R"(      the printer spool file as the printed letter pages: one PDF, or OUT-1.png,
+      OUT-2.png, ... (360 dots an inch, ink 0 on paper 255). I: IBM graphics printer,
+      E: Epson; without --printer-type the spool's spacing commands tell (Epson, with
+      a warning, where they do not). Bytes the printer would not understand are
+      skipped with a warning on standard error; exit 1 when a file cannot be read or
+      written
+)";
+
+// The option table's stand-in for the default printer spool, which depends on the user.
+constexpr std::string_view DefaultPrinterMark = "{default printer}";
+
+// A part of the text that lists options of orbiplot: its heading, then their lines.
+std::string OptionsPart(std::string_view heading) {
+  return std::string(heading) + "\n" + OptionLines(OptionTable(), Command::Main, heading);
+}
+
+}  // namespace
+
+std::string UsageText(const std::string& defaultPrinter) {
+  std::string text = Intro + OptionsPart(OptionsHeading) + HostsScriptsAndDumps +
+                     OptionsPart(ExampleDriveHeading) + "\nPicture files:\n  " +
+                     UsageLine(Command::Picture) + "\n" + PictureText + "  " +
+                     UsageLine(Command::Printout) + "\n" + PrintoutText;
+  if (const std::size_t at = text.find(DefaultPrinterMark); at != std::string::npos) {
+    text.replace(at, DefaultPrinterMark.size(), defaultPrinter);
+  }
+  return text;
+}

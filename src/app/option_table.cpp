@@ -1,0 +1,75 @@
+// Every option of orbiplot and of its subcommands: the one place they are declared.
+#include "app/options.h"
+
+namespace {
+
+constexpr bool Once = false;
+constexpr bool Repeatable = true;
+constexpr std::string_view None = "";  // no alias, no value, no heading or no help lines
+
+// Each row: the command, the name, the short alias, the value, whether it repeats, the
+// heading of --help that lists it and its help lines.
+constexpr OptionSpec Table[] = {
+    {Command::Main, "--host", None, "terminal|window|headless", Once, OptionsHeading,
+     "who shows the PC (default: terminal)"},
+    {Command::Main, "--drive", None, "X=DIR[,ro]", Repeatable, OptionsHeading,
+     "maps drive X (A-H) onto the folder DIR, \",ro\" read-only\n"
+     "(plots, loads, labels and prints work; saves are refused as\n"
+     "on a write-protected disk); repeatable. An unmapped drive is\n"
+     "the current directory; a folder that does not exist (or\n"
+     "whose path is too long) is a drive that is not ready"},
+    {Command::Main, "--program-dir", None, "DIR", Once, OptionsHeading,
+     "where ortext.bin is read (default: beside the executable,\n"
+     "else the installed data folder)"},
+    {Command::Main, "--printer", None, "FILE", Once, OptionsHeading,
+     "the printer port's spool file; bytes are appended. A\n"
+     "named pipe or a device is taken as it is; a folder or a\n"
+     "file that cannot be written is refused\n"
+     "(default: {default printer})"},
+    {Command::Main, "--keys", None, "FILE|-", Once, OptionsHeading,
+     "the key script of the headless host (required there),\n"
+     "at most 16 MB"},
+    {Command::Main, "--dump-dir", None, "DIR", Once, OptionsHeading,
+     "where the headless host writes its dumps (default: .)"},
+    {Command::Main, "--pixels", None, "auto|sixel|kitty|off", Once, OptionsHeading,
+     "terminal host: the graphics screen as real pixels in the\n"
+     "sixel or kitty image protocol, where the terminal answers\n"
+     "that it can show them (auto, the default) or as named;\n"
+     "off keeps braille cells"},
+    {Command::Main, "--integer-scale", None, None, Once, OptionsHeading,
+     "window host: whole multiples of the picture (each pixel\n"
+     "1 x 2, 2 x 4, ...) instead of the 4:3 monitor's shape"},
+    {Command::Main, "--help", "-h", None, Once, OptionsHeading,
+     "this text, the version"},
+    {Command::Main, "--version", None, None, Once, OptionsHeading, None},
+    {Command::Main, "--examples", None, None, Once, ExampleDriveHeading,
+     "maps drive A onto your own copy of the example drive,\n"
+     "$XDG_DATA_HOME/orbiplot/drive (else ~/.local/share/\n"
+     "orbiplot/drive), made from the installed examples the first\n"
+     "time; the installed files themselves are never written. A\n"
+     "--drive A=... given after it wins"},
+    {Command::Picture, "--scale", None, "N", Once, None, None},
+    {Command::Picture, "--aspect", None, None, Once, None, None},
+    {Command::Picture, "--help", "-h", None, Once, None, None},
+    {Command::Printout, "--printer-type", None, "I|E", Once, None, None},
+    {Command::Printout, "--help", "-h", None, Once, None, None},
+};
+
+constexpr CommandSpec Commands[] = {
+    {Command::Main, "orbiplot", None},
+    {Command::Picture, "orbiplot picture", "IMAGE OUT.png"},
+    {Command::Printout, "orbiplot printout", "SPOOL OUT.pdf|OUT.png"},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() {
+  return Table;
+}
+
+const CommandSpec& CommandOf(Command command) {
+  for (const CommandSpec& spec : Commands) {
+    if (spec.command == command) return spec;
+  }
+  return Commands[0];
+}

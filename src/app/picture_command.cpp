@@ -1,0 +1,56 @@
+// orbiplot picture IMAGE OUT.png [--scale N] [--aspect]: a screen image file as a PNG file.
+#include <iostream>
+
+#include "app/file_commands.h"
+#include "app/read_file.h"
+#include "convert/screen_picture.h"
+#include "hosts/png_writer.h"
+#include "platform/image_file.h"
+
+namespace {
+
+constexpr int MaxScale = 16;
+
+// The whole number of --scale, or 0 when the text is none from 1 to MaxScale.
+int ReadScale(const std::string& text) {
+  int scale = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || scale > MaxScale) return 0;
+    scale = scale * 10 + (c - '0');
+  }
+  return scale <= MaxScale ? scale : 0;
+}
+
+int Fail(const std::string& why) {
+  std::cerr << "orbiplot picture: " << why << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int PictureCommand(const ParsedArgs& parsed) {
+  int scale = 1;
+  if (const std::optional<std::string> text = parsed.Value("--scale")) {
+    scale = ReadScale(*text);
+    if (scale == 0) {
+      return RefuseCommand(Command::Picture,
+                           "--scale takes a whole number from 1 to " + std::to_string(MaxScale));
+    }
+  }
+  const std::string& input = parsed.names[0];
+  const std::string& output = parsed.names[1];
+  // Only the bytes a screen image file can hold are read; what follows is not part of it.
+  std::vector<std::uint8_t> bytes;
+  const FileRead read = ReadWholeFile(input, bytes, LongestImageFile, true);
+  if (read.fault != FileRead::Fault::None) return Fail(ReadRefusal(read, input, LongestImageFile));
+  const ScreenImageRead image = ReadScreenImageBytes(bytes);
+  if (!image.ok) return Fail(input + ": " + image.error);
+  const GreyPicture picture =
+      EnlargePicture(PictureOfDisplay(image.display), scale, parsed.Has("--aspect"));
+  std::string error;
+  if (!WriteFileBytes(output, EncodeGreyPng(picture.pixels, picture.width, picture.height),
+                      error)) {
+    return Fail("cannot write " + error);
+  }
+  return 0;
+}

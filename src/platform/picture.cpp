@@ -1,0 +1,53 @@
+#include "platform/picture.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::uint8_t> TextBits(const ConsoleState& console) {
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(PictureRowBytes) * ScreenHeight);
+  std::uint8_t* out = bits.data();
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int column = 0; column < TextColumns; ++column) {
+      const int code = console.cells[static_cast<std::size_t>((y / 8) * TextColumns + column)];
+      *out++ = Glyph(code)[static_cast<std::size_t>(y % 8)];
+    }
+  }
+  return bits;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DisplayBits(const ScreenImage& display) {
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(PictureRowBytes) * ScreenHeight);
+  std::uint8_t* out = bits.data();
+  for (int y = 0; y < ScreenHeight; ++y) {
+    // A row of display memory is the row of the picture, eight pixels a byte.
+    const std::uint8_t* row = display.data() + ScreenImageOffset(0, y);
+    out = std::copy(row, row + PictureRowBytes, out);
+  }
+  return bits;
+}
+
+std::array<std::uint8_t, 8> CellPixels(const ScreenImage& display, int row, int column) {
+  std::array<std::uint8_t, 8> rows{};
+  const int x = 8 * (column - 1);
+  for (int r = 0; r < 8; ++r) {
+    const int y = 8 * (row - 1) + r;
+    rows[static_cast<std::size_t>(r)] = display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
+  }
+  return rows;
+}
+
+std::vector<std::uint8_t> ScreenBits(const ConsoleState& console) {
+  return console.mode == ScreenMode::Graphics ? DisplayBits(console.display) : TextBits(console);
+}
+
+std::vector<std::uint8_t> PixelsOfBits(const std::vector<std::uint8_t>& bits) {
+  std::vector<std::uint8_t> pixels(bits.size() * 8);
+  std::uint8_t* out = pixels.data();
+  for (std::uint8_t byte : bits) {
+    for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 255 : 0;
+  }
+  return pixels;
+}
