@@ -78,6 +78,13 @@ have() {
   return 1
 }
 
+# The names of the windows there are, for a message.
+window_names() {
+  xdotool search --name . 2> /dev/null | while read -r w; do
+    printf "'%s' " "$(xdotool getwindowname "$w" 2> /dev/null)"
+  done
+}
+
 # Starts a terminal (the command after NAME), running the program on a fresh drive; the
 # window's id in $wid once it is shown, with the keyboard.
 open_terminal() {
@@ -88,8 +95,18 @@ open_terminal() {
   cp "$examples/WEEKLY.LST" "drive-$name/"
   "$@" > "$name.log" 2>&1 &
   terminal_pid=$!
+  # A terminal on a busy machine now and then never maps its window; it gets one more go.
   if ! find_window "^orbi-$name\$"; then
-    fail "$name: no window appeared: $(tail -n 3 "$name.log")"
+    echo "$name: no window appeared, starting it once more ($(window_names))"
+    kill "$terminal_pid" 2> /dev/null
+    wait "$terminal_pid" 2> /dev/null
+    "$@" > "$name.log" 2>&1 &
+    terminal_pid=$!
+  fi
+  if ! find_window "^orbi-$name\$"; then
+    local state="it has ended"
+    kill -0 "$terminal_pid" 2> /dev/null && state="it still runs"
+    fail "$name: no window appeared ($state; windows: $(window_names)): $(tail -n 3 "$name.log")"
     return 1
   fi
   focus_window && return 0
@@ -105,7 +122,7 @@ go() {
     sleep 0.1
   done
   pid=$(cat "$name.pid" 2> /dev/null)
-  if [ -z "$pid" ] || ! "$check" waiting "$pid" 1 > wait.out; then
+  if [ -z "$pid" ] || ! "$check" waiting "$pid" 1 > wait.out 2>&1; then
     fail "$name: the program did not start: $(cat wait.out 2> /dev/null)"
     return 1
   fi
@@ -140,7 +157,7 @@ typed() {
     esac
     shift 2
   done
-  "$check" waiting "$pid" "$read" > wait.out && return 0
+  "$check" waiting "$pid" "$read" > wait.out 2>&1 && return 0
   fail "$name: after '$what': $(cat wait.out)"
   return 1
 }

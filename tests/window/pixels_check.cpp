@@ -228,6 +228,20 @@ long long BytesRead(const std::string& pid) {
   return -1;
 }
 
+// The text of a file under /proc; empty when it cannot be read, as when its process or
+// thread has ended.
+std::string ReadProcFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
 // Every thread of the process asleep, and nothing left unread in its terminal's input.
 bool Asleep(const std::string& pid) {
   const std::string tasks = "/proc/" + pid + "/task";
@@ -236,8 +250,10 @@ bool Asleep(const std::string& pid) {
   bool asleep = true;
   while (const dirent* entry = readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(tasks + "/" + entry->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A thread that ended since the folder was read (a worker of the image encoder, say)
+    // has no state left to read, and keeps nobody awake.
+    const std::string text = ReadProcFile(tasks + "/" + entry->d_name + "/stat");
+    if (text.empty()) continue;
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'S') {
       asleep = false;

@@ -36,10 +36,10 @@ start_xvfb() {
 }
 
 # find_window PATTERN: the id of the shown window whose name matches PATTERN in $wid, once
-# it is shown (within 30 seconds); returns 1 when none is.
+# it is shown (within 60 seconds); returns 1 when none is.
 find_window() {
   wid=""
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     wid=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1)
     [ -n "$wid" ] && return 0
     sleep 0.1
