@@ -20,11 +20,11 @@
 #include <deque>
 #include <string>
 
-#include "control/control.h"
-#include "control/flow.h"
-#include "control/program_state.h"
-#include "data/data.h"
-#include "data/readers.h"
+#include "base/base.h"
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 

@@ -16,8 +16,8 @@
 #include <system_error>
 #include <vector>
 
-#include "control/control.h"
-#include "control/flow.h"
+#include "base/base.h"
+#include "base/flow.h"
 #include "convert/convert.h"
 #include "hosts/command_line.h"
 #include "hosts/headless_host.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../../tools/mkdb.h"
-#include "data/data.h"
-#include "data/readers.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
 #include "data_test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "data/data.h"
-#include "data/readers.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bells and the messages of the type filters, the accept check on F10.
 #include <vector>
 
-#include "control/control.h"
+#include "base/base.h"
 #include "forms_test_support.h"
 
 namespace {

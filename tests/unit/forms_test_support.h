@@ -12,10 +12,10 @@
 #include <vector>
 #include <string_view>
 
-#include "control/flow.h"
-#include "control/program_state.h"
-#include "control/sites.h"
-#include "forms/forms.h"
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "base/sites.h"
+#include "parts/forms/forms.h"
 #include "hosts/key_script.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "forms_test_support.h"
-#include "render/render.h"
+#include "parts/render/render.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "render_test_support.h"
 
-#include "control/sites.h"
+#include "base/sites.h"
 #include "platform/files.h"
-#include "render/render.h"
+#include "parts/render/render.h"
 
 namespace {
 

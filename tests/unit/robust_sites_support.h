@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "control/control.h"
-#include "control/flow.h"
-#include "control/program_state.h"
-#include "control/sites.h"
+#include "base/base.h"
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "base/sites.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 
@@ -35,10 +35,10 @@ inline std::string ReadRepositoryFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Every enumerator of Site with its number, as control/sites.h spells them.
+// Every enumerator of Site with its number, as base/sites.h spells them.
 inline std::map<std::string, int> SitesOfTheProgram() {
   const std::string text =
-      ReadRepositoryFile(std::string(ORBI_SOURCE_DIR) + "/src/control/sites.h");
+      ReadRepositoryFile(std::string(ORBI_SOURCE_DIR) + "/src/base/sites.h");
   std::map<std::string, int> sites;
   const std::regex entry(R"(^\s*([A-Z][A-Za-z0-9]*)\s*=\s*([0-9]+)\s*,)");
   std::size_t start = 0;

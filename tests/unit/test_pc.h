@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "control/program_state.h"
+#include "base/program_state.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 
