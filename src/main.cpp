@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "base/base.h"
+#include "top/top.h"
 #include "base/flow.h"
 #include "convert/convert.h"
 #include "hosts/command_line.h"

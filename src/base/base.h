@@ -1,39 +1,45 @@
-// Start-up, key bar and main menu, function-key handlers of this subsystem, drive and
-// printer questions, error recovery.
+// The program's base: what every screen of every part uses. The key bar and its traps, the
+// ways out of an activity, the error recovery that every failing operation raises into, the
+// small screen helpers, the messages that give up a plot run, the pieces every chooser
+// shares and the clean copy of the plot. The parts (data, forms, render, output) include
+// this and the platform, never each other; the base includes only the platform.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "base/sites.h"
 #include "platform/errors.h"
+#include "platform/keyboard.h"
 
-// ---- Start-up (never returns; ends by throwing ProgramEnd) ----
-[[noreturn]] void StartProgram();
-// Loads ortext.bin from the program folder into TextTable.
-void LoadTextTable();
-void TitleScreen();
-void ChooseDrive();
-void ChoosePrinter();
-// The 11 lines of the title box, each 54 characters of CP437 codes.
-inline constexpr int TitleLineCount = 11;
-inline constexpr int TitleLineLength = 54;
-const std::array<std::string, TitleLineCount>& TitleLines();
-
-// ---- Key bar, traps and main menu ----
+// ---- Key bar and traps ----
+// One function key: the handler it runs while live, its label on row 25 and the label's
+// column (an empty label is never shown).
+struct KeyEntry {
+  KeyHandler handler = nullptr;
+  std::string_view label;
+  int column = 0;
+};
+// F1..F10.
+using KeyTable = std::array<KeyEntry, 10>;
+// The table ShowKeyBar and ArmKeys bind from; the top sets it at start. Until then every
+// key is refused and no label is shown.
+void SetKeyTable(const KeyTable& table);
+// Draws row 25 from LiveKeyMask, then ArmKeys.
 void ShowKeyBar();
+// Binds each live key to its handler and every other one to RefuseKey, and switches the
+// traps of F1-F9 on (F10's is switched by the screens that draw and leave a plot).
 void ArmKeys();
 void RefuseKey();
+void ToggleKeyRow();  // F7
+
+// ---- Ways out of an activity (flow.h) ----
 [[noreturn]] void MainMenu();  // abandons every activity: throws GoToMainMenu
 [[noreturn]] void MenuWait();  // abandons every activity: throws GoToMenuWait
-// The resting loop: shows the main menu (or only waits at it) and enters it again each
-// time a handler abandons what it interrupted. Only ExitProgram or an end of the
-// program leaves it.
-[[noreturn]] void RunMenuLoop(bool showMenuFirst = true);
 [[noreturn]] void ExitProgram();
-void PlotCommand();   // F1
-void PlotRunReset();  // steps 1-3 of the plot command
-void ToggleKeyRow();  // F7
 
 // ---- Error recovery ----
 void ErrorRecovery(ErrorCode code, OperationSite site);
@@ -42,6 +48,26 @@ void ErrorRecovery(ErrorCode code, OperationSite site);
 bool RecoveryActive();
 // The code of the error the recovery handled last.
 ErrorCode LastErrorCode();
+// Whether a site is one of the print command's printer operations, whose faults end the
+// printout at its clean-up.
+bool IsPrintSite(OperationSite site);
+
+// The files of the running save: its scratch file and the saved-plot file it is renamed to
+// ("A:scrn.tmp", "A:SALES.plt"), so that the recovery can put the scratch file in place of
+// an old plot of that name; both empty outside a save.
+struct SaveFiles {
+  std::string scratch;
+  std::string target;
+};
+const SaveFiles& RunningSave();
+// Names the running save's files for as long as it lives, however the save ends.
+class RunningSaveScope {
+ public:
+  RunningSaveScope(std::string scratch, std::string target);
+  ~RunningSaveScope();
+  RunningSaveScope(const RunningSaveScope&) = delete;
+  RunningSaveScope& operator=(const RunningSaveScope&) = delete;
+};
 
 // ---- Small screen helpers every screen uses ----
 // Cursor to (row, column), then PrintText. The cursor's visibility is left as it is.
@@ -52,6 +78,8 @@ void PrintAtHidden(int row, int column, std::string_view text, bool lineEnd = fa
 void BlankRow(int row, int count = 78);
 // A "press any key" wait: one key taken and returned (the caller may ignore it).
 std::string WaitAnyKey();
+// Letters a to z become capitals; every other character is left alone.
+std::string UpperCase(std::string_view text);
 
 // ---- Messages that give up a plot run for the main menu ----
 // `text` on row 1, blanked first, with the bell; one key; then the main menu.
@@ -64,3 +92,25 @@ std::string WaitAnyKey();
 [[noreturn]] void NotARecordaFile(OperationSite closeSite);
 // "Index file is corrupted", on row 1.
 [[noreturn]] void IndexFileCorrupted();
+
+// ---- What every chooser shares: the list layout and the typed entry on row 1 ----
+struct ListCell {
+  int row = 0;
+  int column = 0;
+};
+// Entry i (from 0): row (i mod 16) + 3, column 16 (i div 16) + 1.
+ListCell ListCellPosition(int i);
+// Entry i of a chooser's list at ListCellPosition(i), cut at the screen's right edge.
+void PrintListEntry(int i, std::string_view name);
+// The one-line typed entry on row 1 used by every chooser. With `storeAsTyped` false the
+// letters are stored as capitals (the file choosers); with true they are stored as typed
+// (the field choosers, which upper-case the text after Enter).
+std::string PromptLineEntry(std::string_view prompt, bool storeAsTyped = false);
+// The typed entry once its prompt of `promptLength` characters stands on row 1: the text
+// begins two columns after it; Backspace erases, Enter ends it, 15 characters at most.
+std::string EntryAfterPrompt(int promptLength, bool storeAsTyped);
+
+// ---- The clean copy of the plot ----
+// Writes the screen to SCREEN.BAS on the data drive and reads it back into CleanPlotImage,
+// which label mode erases back to.
+void CopyToCleanImage();

@@ -1,12 +1,6 @@
 // The one error handler: every failing operation of the program ends up here with its code
 // and site, and the first rule of the table that applies decides where the program goes on.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
-#include "parts/output/output.h"
 
 namespace {
 
@@ -15,6 +9,7 @@ constexpr int Escape = 27;
 bool handling = false;      // an error is being answered
 bool fatalShowing = false;  // the fatal-error screen is up
 ErrorCode lastCode = ErrorCode::IllegalFunctionCall;
+SaveFiles runningSave;
 
 bool Is(OperationSite site, Site s) {
   return site == OperationSite{s};
@@ -214,6 +209,23 @@ class FlagWhile {
 };
 
 }  // namespace
+
+bool IsPrintSite(OperationSite site) {
+  return site.number >= static_cast<int>(Site::PrinterOpen) &&
+         site.number <= static_cast<int>(Site::PrinterStripFault);
+}
+
+const SaveFiles& RunningSave() {
+  return runningSave;
+}
+
+RunningSaveScope::RunningSaveScope(std::string scratch, std::string target) {
+  runningSave = SaveFiles{std::move(scratch), std::move(target)};
+}
+
+RunningSaveScope::~RunningSaveScope() {
+  runningSave = SaveFiles{};
+}
 
 bool RecoveryActive() {
   return handling;

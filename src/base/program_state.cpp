@@ -1,5 +1,4 @@
-#include "base/guard.h"
-
+// The one program-wide record and the values start-up gives it.
 #include "base/program_state.h"
 
 ProgramState State;

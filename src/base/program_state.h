@@ -74,9 +74,9 @@ struct ProgramState {
 
 extern ProgramState State;
 
-// Every field to the value it holds before start-up step 1 (all 0 or empty).
+// Every field to the value it holds before start-up sets anything (all 0 or empty).
 void ResetProgramState();
-// Start-up step 1: the fixed values, texts and printer strings.
+// The fixed values, texts and printer strings, which start-up sets first of all.
 void SetStartValues();
 
 // ValidationMessages by number, 1..11.

@@ -1,7 +1,6 @@
-#include "base/guard.h"
-
+// Printing at a place, blank rows, the "press any key" wait, and the messages with which a
+// plot run gives up for the main menu.
 #include "base/base.h"
-#include "base/flow.h"
 
 void PrintAt(int row, int column, std::string_view text, bool lineEnd) {
   SetCursor(row, column);
@@ -20,6 +19,14 @@ void BlankRow(int row, int count) {
 
 std::string WaitAnyKey() {
   return WaitKey();
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
 }
 
 void MessageThenMainMenu(std::string_view text) {

@@ -1,11 +1,12 @@
 // Every guarded operation of the program, with the number the fatal-error screen shows
 // after "at line". Numbers are stable: never renumber one, only add. Blocks of a hundred
-// per subsystem tell where to look: 1xx control, 2xx data, 3xx forms, 4xx render,
-// 5xx output (9xx are the console's own, platform/errors.h).
+// tell where to look: 1xx start-up, the main menu and the recovery (top/ and base/), 2xx
+// data, 3xx forms, 4xx render and the plot's clean copy, 5xx output (9xx are the console's
+// own, platform/errors.h).
 #pragma once
 
 enum class Site : int {
-  // ---- control ----
+  // ---- start-up, main menu, recovery ----
   LoadTextTable = 101,
   MenuCloseChannel1 = 102,
   MenuCloseChannel2 = 103,

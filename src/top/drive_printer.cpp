@@ -1,8 +1,5 @@
 // The two questions of the title screen: the data drive and the printer.
-#include "base/guard.h"
-
-#include "base/base.h"
-#include "base/program_state.h"
+#include "top/top.h"
 
 namespace {
 

@@ -1,10 +1,5 @@
-// The main menu, its key wait, the loop that returns to them, and the end of the program.
-#include "base/guard.h"
-
-#include "base/base.h"
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
+// The main menu, its key wait, and the loop that returns to them.
+#include "top/top.h"
 
 namespace {
 
@@ -58,14 +53,6 @@ constexpr MenuLine CommandList[] = {
 
 }  // namespace
 
-void MainMenu() {
-  throw GoToMainMenu{};
-}
-
-void MenuWait() {
-  throw GoToMenuWait{};
-}
-
 void RunMenuLoop(bool showMenuFirst) {
   bool showMenu = showMenuFirst;
   for (;;) {
@@ -81,11 +68,4 @@ void RunMenuLoop(bool showMenuFirst) {
       FatalErrorScreen(LastErrorCode(), fallback.site);
     }
   }
-}
-
-void ExitProgram() {
-  ClearScreen();
-  SetTextMode();
-  CloseAll();
-  throw ProgramEnd{0};
 }

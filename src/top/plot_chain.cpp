@@ -1,18 +1,18 @@
-// The plot command after the file chooser: the data file's name, then the database branch
-// or the report branch, each going on to the configuration form and the drawing.
-#include "base/guard.h"
-
-#include "base/base.h"
-#include "base/program_state.h"
+// The plot command after the file chooser, and the view menu's re-plot: where a reader's
+// series goes on to the configuration form and the accepted form to the drawing.
 #include "parts/data/data.h"
-#include "parts/data/readers.h"
 #include "parts/forms/forms.h"
 #include "parts/render/render.h"
+#include "top/top.h"
+
+namespace {
+constexpr int ReadingKeys = 256;  // F9 only
+}  // namespace
 
 void ReadDatabase() {
   ReadDatabaseSeries();
   ConfigurePlot();
-  DrawPlot();
+  DrawPlot(PlotArea::FromConfig);
 }
 
 void ContinuePlotCommand() {
@@ -25,9 +25,14 @@ void ContinuePlotCommand() {
   ClearScreen();
   PrintAtHidden(1, 1, "Report: " + State.DataFileBase, true);
   PrintAtHidden(2, 1, "Field : " + State.FieldName, true);
-  State.LiveKeyMask = 256;
+  State.LiveKeyMask = ReadingKeys;
   ShowKeyBar();
   ReadReport();
   ConfigurePlot();
-  DrawPlot();
+  DrawPlot(PlotArea::FromConfig);
+}
+
+void ViewMenu() {
+  RunViewForm();
+  if (State.PlotDrawn == 1) DrawPlot(PlotArea::Kept);
 }

@@ -1,9 +1,7 @@
-// F1: the start of a plot run, up to the data file chooser; the data Parts go on from there.
-#include "base/guard.h"
-
-#include "base/base.h"
-#include "base/program_state.h"
+// F1: the start of a plot run, up to the data file chooser; the plot chain goes on from
+// there.
 #include "parts/data/data.h"
+#include "top/top.h"
 
 namespace {
 constexpr int PlotRunKeys = 256;  // F9 only

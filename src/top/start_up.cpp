@@ -1,10 +1,6 @@
-// The start-up sequence: fixed values, the error handler, the text table, the title
-// screen with its two questions, and the hand-over to the main menu.
-#include "base/guard.h"
-
-#include "base/base.h"
-#include "base/program_state.h"
-#include "base/sites.h"
+// The start-up sequence: the key table, fixed values, the error handler, the text table,
+// the title screen with its two questions, and the hand-over to the main menu.
+#include "top/top.h"
 
 void LoadTextTable() {
   // A file whose header names fewer bytes leaves the rest of the table at 0; one that names
@@ -14,6 +10,7 @@ void LoadTextTable() {
 }
 
 void StartProgram() {
+  SetKeyTable(CommandKeys());
   SetStartValues();
   ClearScreen();
   ArmErrorHandler(ErrorRecovery);

@@ -1,7 +1,5 @@
 // The title box with the block letters of the program's name.
-#include "base/guard.h"
-
-#include "base/base.h"
+#include "top/top.h"
 
 namespace {
 

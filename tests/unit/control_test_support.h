@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/base.h"
+#include "top/top.h"
 #include "base/program_state.h"
 #include "platform/pc.h"
 #include "test_pc.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/base.h"
+#include "top/top.h"
 #include "base/flow.h"
 #include "base/program_state.h"
 #include "platform/pc.h"

@@ -2,7 +2,7 @@
 // bells and the messages of the type filters, the accept check on F10.
 #include <vector>
 
-#include "base/base.h"
+#include "top/top.h"
 #include "forms_test_support.h"
 
 namespace {

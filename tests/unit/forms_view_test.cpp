@@ -325,7 +325,7 @@ TEST_F(ViewFormTest, AfterAPlotTheFormDrawsItAgain) {
   State.PlotConfig = {3, 22, 2, 78, 0, 1, 1, 10};
   State.ViewRange = {1, 40, 0, 99};
   try {
-    EXPECT_THROW(DrawPlot(1), GoToMenuWait);
+    EXPECT_THROW(DrawPlot(PlotArea::FromConfig), GoToMenuWait);
     ASSERT_EQ(State.PlotDrawn, 1);
     KeyTrapOff(10);  // as the form has it when the keys are typed
     Press("<Enter>20<F10>");

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/base.h"
+#include "top/top.h"
 #include "base/program_state.h"
 #include "parts/output/output.h"
 #include "platform/pc.h"

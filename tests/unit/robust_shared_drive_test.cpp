@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "../../tools/mkdb.h"
-#include "base/base.h"
+#include "top/top.h"
 #include "base/sites.h"
 #include "platform/file_backing.h"
 #include "test_pc.h"

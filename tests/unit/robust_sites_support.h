@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/base.h"
+#include "top/top.h"
 #include "base/flow.h"
 #include "base/program_state.h"
 #include "base/sites.h"

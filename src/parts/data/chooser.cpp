@@ -1,16 +1,10 @@
-// The data file chooser and the pieces every chooser of the program shares: the list
-// layout and the one-line typed entry on row 1.
-#include "base/guard.h"
-
+// The data file chooser: the report listings and databases of the data drive, and the one
+// chosen by its typed start.
 #include "base/base.h"
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
 
 namespace {
-constexpr int EntryLimit = 15;    // characters of a typed entry
 constexpr int ShownEntries = 80;  // five columns of 16 fit the screen
 constexpr int MaxListed = 50;     // names of one extension
 
@@ -49,57 +43,6 @@ DataFileKind AskKind() {
   }
 }
 }  // namespace
-
-ListCell ListCellPosition(int i) {
-  return {i % 16 + 3, 16 * (i / 16) + 1};
-}
-
-// A name that runs past column 80 is cut at the screen's edge rather than wrapped onto the
-// rows below.
-void PrintListEntry(int i, std::string_view name) {
-  const ListCell cell = ListCellPosition(i);
-  const auto room = static_cast<std::size_t>(TextColumns - cell.column + 1);
-  PrintAt(cell.row, cell.column, name.substr(0, room));
-}
-
-std::string EntryAfterPrompt(int promptLength, bool storeAsTyped) {
-  const int firstColumn = promptLength + 2;
-  int column = firstColumn;
-  std::string stored;
-  for (;;) {
-    SetCursor(1, column);
-    const std::string key = WaitKey();
-    const int code = FirstCode(key);
-    if (code == 8) {
-      if (column > firstColumn) {
-        --column;
-        stored.pop_back();
-        SetCursor(1, column);
-        PrintText(" ");
-      }
-      continue;
-    }
-    if (code == 13) return stored;
-    if (code < 32) continue;
-    // The entry holds 15 characters; a further one is refused with the bell.
-    if (static_cast<int>(stored.size()) == EntryLimit) {
-      SoundBell();
-      continue;
-    }
-    const char typed = key[0];
-    PrintText(std::string_view(&typed, 1));
-    stored += storeAsTyped ? typed : UpperCase(std::string_view(&typed, 1))[0];
-    ++column;
-  }
-}
-
-std::string PromptLineEntry(std::string_view prompt, bool storeAsTyped) {
-  SetCursor(1, 1, true);
-  BlankRow(1);
-  SetCursor(1, 1);
-  PrintText(prompt);
-  return EntryAfterPrompt(static_cast<int>(prompt.size()), storeAsTyped);
-}
 
 std::string DataDriveFileName(std::string_view base, std::string_view extension) {
   std::string name(1, State.DataDrive);

@@ -1,11 +1,7 @@
 // The database reader: the field table from the header file, the layout of the index, the
 // field chooser, and the walk through the index that reads the chosen field of each record
 // it points to, in index order.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/program_state.h"
-#include "base/sites.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
 
@@ -47,34 +43,6 @@ void CloseDatabaseFiles() {
   Close(2, Site::DatabaseCloseData);
 }
 
-// Walks the index from its first entry: "/" entries are passed over, the first "\" entry
-// ends the walk. An entry that points to no record (the index ended without its "\" entry,
-// or a record number below 1) means a corrupted index.
-void ReadValues(std::string_view indexName, std::string_view dataName,
-                const std::vector<DatabaseField>& fields, int width, const DatabaseField& field) {
-  const int keyLength = KeyLength(fields);
-  OpenRecords(1, indexName, keyLength + width, Site::DatabaseOpenIndex);
-  OpenRecords(2, dataName, static_cast<int>(RecordLengthOf(fields)), Site::DatabaseOpenData);
-  ClearScreen();
-  PrintAtHidden(1, 1, "Report: " + State.DataFileBase, true);
-  PrintAtHidden(2, 1, "Field: " + field.name, true);
-  ShowKeyBar();
-  const int capacity = PointCapacity();
-  while (State.PointCount < capacity) {
-    const std::string entry = ReadRecord(1, Site::DatabaseReadIndex);
-    if (!entry.empty() && entry[0] == '/') continue;
-    if (!entry.empty() && entry[0] == '\\') break;
-    const int record = IndexRecordNumber(entry, keyLength, width);
-    if (record == 0) {
-      CloseDatabaseFiles();
-      IndexFileCorrupted();
-    }
-    const std::string data = ReadRecord(2, record, Site::DatabaseReadData);
-    AddPointValue(TextToNumber(RecordFieldText(data, field)));
-    ShowProgress();
-  }
-  CloseDatabaseFiles();
-}
 }  // namespace
 
 long RecordLengthOf(const std::vector<DatabaseField>& fields) {
@@ -136,19 +104,55 @@ int ChooseDatabaseField(const std::vector<DatabaseField>& fields) {
   }
 }
 
-void ReadDatabaseSeries() {
+DatabaseFiles OpenDatabase() {
   const std::string headerName = DataDriveFileName(State.DataFileBase, ".HDR");
-  const std::string indexName = DataDriveFileName(State.DataFileBase, ".inx");
-  const std::string dataName = DataDriveFileName(State.DataFileBase, ".dta");
-  const std::vector<DatabaseField> fields = ReadFieldTable(headerName);
+  DatabaseFiles files;
+  files.index = DataDriveFileName(State.DataFileBase, ".inx");
+  files.data = DataDriveFileName(State.DataFileBase, ".dta");
+  files.fields = ReadFieldTable(headerName);
   // A missing index or data file is a database that cannot be read as one: the same answer
   // as an index whose layout is not recognised.
-  if (!FileExists(indexName, Site::DatabaseFileCheck) ||
-      !FileExists(dataName, Site::DatabaseFileCheck)) {
+  if (!FileExists(files.index, Site::DatabaseFileCheck) ||
+      !FileExists(files.data, Site::DatabaseFileCheck)) {
     IndexFileCorrupted();
   }
-  const int width = DetectIndexLayout(indexName, dataName, fields);
-  if (width == 0) IndexFileCorrupted();
-  const DatabaseField& field = fields[static_cast<std::size_t>(ChooseDatabaseField(fields))];
-  ReadValues(indexName, dataName, fields, width, field);
+  files.width = DetectIndexLayout(files.index, files.data, files.fields);
+  if (files.width == 0) IndexFileCorrupted();
+  return files;
+}
+
+// Walks the index from its first entry: "/" entries are passed over, the first "\" entry
+// ends the walk. An entry that points to no record (the index ended without its "\" entry,
+// or a record number below 1) means a corrupted index.
+void ReadDatabaseValues(const DatabaseFiles& files, const DatabaseField& field) {
+  const int keyLength = KeyLength(files.fields);
+  OpenRecords(1, files.index, keyLength + files.width, Site::DatabaseOpenIndex);
+  OpenRecords(2, files.data, static_cast<int>(RecordLengthOf(files.fields)),
+              Site::DatabaseOpenData);
+  ClearScreen();
+  PrintAtHidden(1, 1, "Report: " + State.DataFileBase, true);
+  PrintAtHidden(2, 1, "Field: " + field.name, true);
+  ShowKeyBar();
+  const int capacity = PointCapacity();
+  while (State.PointCount < capacity) {
+    const std::string entry = ReadRecord(1, Site::DatabaseReadIndex);
+    if (!entry.empty() && entry[0] == '/') continue;
+    if (!entry.empty() && entry[0] == '\\') break;
+    const int record = IndexRecordNumber(entry, keyLength, files.width);
+    if (record == 0) {
+      CloseDatabaseFiles();
+      IndexFileCorrupted();
+    }
+    const std::string data = ReadRecord(2, record, Site::DatabaseReadData);
+    AddPointValue(TextToNumber(RecordFieldText(data, field)));
+    ShowProgress();
+  }
+  CloseDatabaseFiles();
+}
+
+void ReadDatabaseSeries() {
+  const DatabaseFiles files = OpenDatabase();
+  const DatabaseField& field =
+      files.fields[static_cast<std::size_t>(ChooseDatabaseField(files.fields))];
+  ReadDatabaseValues(files, field);
 }

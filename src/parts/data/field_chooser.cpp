@@ -1,11 +1,6 @@
 // The report field chooser: the column names are cut from the listing's own heading line,
 // over the runs of the dash row that RECORDA prints under its column headings.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
 

@@ -1,14 +1,6 @@
-#include "base/guard.h"
-
+// The readers' and choosers' pieces that need no screen and no file.
+#include "base/base.h"
 #include "parts/data/readers.h"
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 bool IsBlankOnly(std::string_view line) {
   return !line.empty() && line.find_first_not_of(' ') == std::string_view::npos;

@@ -11,8 +11,6 @@
 #include "platform/errors.h"
 
 // ---- Text ----
-// Letters a to z become capitals; every other character is left alone.
-std::string UpperCase(std::string_view text);
 // Not empty and made of blanks only.
 bool IsBlankOnly(std::string_view line);
 // Holds "----" (four dashes in a row) somewhere.
@@ -86,7 +84,7 @@ std::string_view RecordFieldText(std::string_view record, const DatabaseField& f
 // ChooseNameByText over the field names of a database.
 int ChooseFieldByText(const std::vector<DatabaseField>& fields, std::string_view typed, int& count);
 
-// The database reader's steps. The header file to the field table (at most 42 fields); a
+// The database reader's pieces. The header file to the field table (at most 42 fields); a
 // header with no field, a length below 1 or a record length above 32767 is not taken.
 std::vector<DatabaseField> ReadFieldTable(std::string_view headerName);
 // The record length of a field table: 1 + the sum of the field lengths.
@@ -96,21 +94,10 @@ int DetectIndexLayout(std::string_view indexName, std::string_view dataName,
                       const std::vector<DatabaseField>& fields);
 // The field chooser of a database; gives the index of the chosen field.
 int ChooseDatabaseField(const std::vector<DatabaseField>& fields);
-// The header, the layout, the field and the values, up to the point where the plot command
-// goes on to the configuration form.
-void ReadDatabaseSeries();
 
 // ---- Shared between the choosers and the readers ----
-// Entry i of a chooser's list at ListCellPosition(i), cut at the screen's right edge.
-void PrintListEntry(int i, std::string_view name);
-// Steps 2 to 8 of the one-line entry: the prompt of `promptLength` characters is already on
-// row 1; the typed text begins two columns after it.
-std::string EntryAfterPrompt(int promptLength, bool storeAsTyped);
 // The run column of the report field chosen last (0 before any choice).
 extern int ChosenReportColumn;
-// The file name of the data drive for a base name (its filling blanks dropped) and an
-// extension with its point.
-std::string DataDriveFileName(std::string_view base, std::string_view extension);
 // How many values the series takes: MaxPoints, within the slots PointValues has.
 int PointCapacity();
 // The progress lines of a read: count, maximum and minimum at rows 10, 12 and 14.

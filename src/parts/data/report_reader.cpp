@@ -1,10 +1,6 @@
 // The report listing reader: title, header line, dash row, then the records of the data
 // area, each giving the value in the chosen column's range.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/program_state.h"
-#include "base/sites.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
 

@@ -1,11 +1,7 @@
-// The data series both readers fill, its progress lines, and the messages with which the
-// readers give up.
-#include "base/guard.h"
-
+// The data series both readers fill, and its progress lines.
 #include <bit>
 
 #include "base/base.h"
-#include "base/program_state.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
 

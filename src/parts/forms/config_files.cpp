@@ -1,29 +1,14 @@
 // Configuration files: this data file's BASE.ORB and the default pmconfig.orb, one line of
 // seven items. Written in full under a scratch name and then moved over the old file, so a
 // write that fails part way leaves the old file as it was.
-#include "base/guard.h"
-
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
+#include "base/base.h"
 #include "parts/forms/forms.h"
 #include "parts/forms/text_file.h"
 
 namespace {
 
 constexpr int ConfigChannel = 1;
-constexpr int ConfigItems = 7;
 constexpr int EdgeItems = 4;
-
-// The cells each item of the file is taken from: row, first column, width.
-struct ConfigCell {
-  int row;
-  int column;
-  int width;
-};
-constexpr ConfigCell ConfigCells[ConfigItems] = {
-    {9, 37, 2}, {11, 37, 2}, {13, 37, 2}, {15, 37, 2}, {17, 38, 1}, {19, 38, 1}, {21, 38, 1},
-};
 
 // Opens the data file's own configuration file, else the default one. Returns the site of
 // the read that belongs to the file that was opened, or nothing when neither exists.
@@ -90,13 +75,9 @@ void LoadConfig(std::vector<FormField>& fields) {
 }
 
 std::string ConfigLineFromScreen() {
-  std::string line;
-  for (const ConfigCell& cell : ConfigCells) {
-    if (&cell != &ConfigCells[0]) line += ',';
-    for (int i = 0; i < cell.width; ++i) {
-      line += static_cast<char>(ReadScreenChar(cell.row, cell.column + i));
-    }
-  }
+  const ConfigTexts texts = ConfigTextsFromScreen();
+  std::string line = texts[0];
+  for (std::size_t i = 1; i < texts.size(); ++i) line += "," + texts[i];
   return line;
 }
 

@@ -1,9 +1,6 @@
 // The fill-in form engine shared by the configuration and view forms: the field table,
 // the full-block cursor, the key dispatch, the type filters and the accept check on F10.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/program_state.h"
 #include "parts/forms/forms.h"
 
 namespace {

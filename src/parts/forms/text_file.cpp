@@ -1,5 +1,3 @@
-#include "base/guard.h"
-
 #include "parts/forms/text_file.h"
 
 namespace {

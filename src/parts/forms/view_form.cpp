@@ -1,14 +1,8 @@
 // The view form: the ranges (or a minimum and a spacing) of both axes, kept per data file
-// in BASE.vue. Sets ViewRange; re-plots at once when a plot from data is on the screen.
-#include "base/guard.h"
-
+// in BASE.vue. Sets ViewRange.
 #include "base/base.h"
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
 #include "parts/forms/forms.h"
 #include "parts/forms/text_file.h"
-#include "parts/render/render.h"
 
 namespace {
 
@@ -23,16 +17,15 @@ constexpr FormLine ViewLines[] = {
     {"Save for this file (Y/N) [", 17, 11, 37, 38, "N", '?'},
 };
 constexpr int ViewFieldCount = 7;
-constexpr int ViewRangeFields = 6;
 constexpr int ViewChannel = 1;
 constexpr int ViewFormMask = 832;  // F7, F9, F10
 
 enum ViewFieldNumber { MinX = 1, MaxX, SpacingX, MinY, MaxY, SpacingY, SaveAnswer };
 
-FieldNumber ReadViewField(const std::vector<FormField>& fields, int number) {
-  const FormField& field = fields[static_cast<std::size_t>(number - 1)];
-  return ParseFieldNumber(field.row, field.column, static_cast<int>(field.text.size()),
-                          field.type == 'W');
+// Range field `number` (from 1) of the texts as a number; the minima and maxima are signed.
+FieldNumber ReadViewText(const ViewTexts& texts, int number) {
+  const std::size_t i = static_cast<std::size_t>(number - 1);
+  return FieldTextNumber(texts[i], ViewLines[i].type == 'W');
 }
 
 AcceptResult Fail(int field, int message) {
@@ -46,14 +39,14 @@ float Saturated(float x) {
 
 }  // namespace
 
-FieldNumber ParseFieldNumber(int row, int column, int width, bool isSigned) {
+FieldNumber FieldTextNumber(std::string_view text, bool isSigned) {
   // Whole entries of up to seven digits are exact either way; longer ones (only from a
   // hand-edited view file) are summed wide and saturate instead of overflowing.
   double value = 0;
   double place = 1;
   int blanks = 0;
-  for (int i = width; i >= 1; --i) {
-    const int c = ReadScreenChar(row, column + i - 1);
+  for (std::size_t i = text.size(); i-- > 0;) {
+    const int c = static_cast<unsigned char>(text[i]);
     if (c == ' ') {
       ++blanks;
     } else if (isSigned && c == '-') {
@@ -68,6 +61,16 @@ FieldNumber ParseFieldNumber(int row, int column, int width, bool isSigned) {
   }
   const double largest = std::numeric_limits<float>::max();
   return {static_cast<float>(std::clamp(value, -largest, largest)), blanks == 7};
+}
+
+std::string CellText(int row, int column, int width) {
+  std::string text;
+  for (int i = 0; i < width; ++i) text += static_cast<char>(ReadScreenChar(row, column + i));
+  return text;
+}
+
+FieldNumber ParseFieldNumber(int row, int column, int width, bool isSigned) {
+  return FieldTextNumber(CellText(row, column, width), isSigned);
 }
 
 std::string ViewFileName() {
@@ -99,8 +102,8 @@ void LoadViewFile(std::vector<FormField>& fields) {
     return;
   }
   const std::string line = ReadLine(ViewChannel, Site::ViewRead);
-  const std::vector<std::string> items = SplitItems(line, ViewRangeFields);
-  for (int i = 0; i < ViewRangeFields && i < static_cast<int>(fields.size()); ++i) {
+  const std::vector<std::string> items = SplitItems(line, ViewRangeItems);
+  for (int i = 0; i < ViewRangeItems && i < static_cast<int>(fields.size()); ++i) {
     const std::string& item = items[static_cast<std::size_t>(i)];
     fields[static_cast<std::size_t>(i)].text = item.empty() ? std::string(BlankRange) : item;
   }
@@ -109,7 +112,7 @@ void LoadViewFile(std::vector<FormField>& fields) {
 
 void SaveViewFile(const std::vector<FormField>& fields) {
   std::string line;
-  for (int i = 0; i < ViewRangeFields && i < static_cast<int>(fields.size()); ++i) {
+  for (int i = 0; i < ViewRangeItems && i < static_cast<int>(fields.size()); ++i) {
     if (i > 0) line += ',';
     line += fields[static_cast<std::size_t>(i)].text;
   }
@@ -118,18 +121,27 @@ void SaveViewFile(const std::vector<FormField>& fields) {
       {Site::ViewSaveOpen, Site::ViewSaveWrite, Site::ViewSaveClose, Site::ViewSaveReplace});
 }
 
-AcceptResult ViewAcceptCheck(std::vector<FormField>& fields) {
-  ViewRange& range = State.ViewRange;
-  const FieldNumber minX = ReadViewField(fields, MinX);
+ViewTexts ViewTextsFromScreen(const std::vector<FormField>& fields) {
+  ViewTexts texts;
+  for (int i = 0; i < ViewRangeItems && i < static_cast<int>(fields.size()); ++i) {
+    const FormField& field = fields[static_cast<std::size_t>(i)];
+    texts[static_cast<std::size_t>(i)] =
+        CellText(field.row, field.column, static_cast<int>(field.text.size()));
+  }
+  return texts;
+}
+
+AcceptResult CheckViewTexts(const ViewTexts& texts, ViewRange& range) {
+  const FieldNumber minX = ReadViewText(texts, MinX);
   range.ViewXMin = minX.empty ? 1.0F : minX.value;
-  const FieldNumber maxX = ReadViewField(fields, MaxX);
+  const FieldNumber maxX = ReadViewText(texts, MaxX);
   range.ViewXMax = maxX.value;
-  const FieldNumber minY = ReadViewField(fields, MinY);
+  const FieldNumber minY = ReadViewText(texts, MinY);
   range.ViewYMin = minY.empty ? State.SeriesMin : minY.value;
-  const FieldNumber maxY = ReadViewField(fields, MaxY);
+  const FieldNumber maxY = ReadViewText(texts, MaxY);
   range.ViewYMax = maxY.value;
-  const FieldNumber spacingX = ReadViewField(fields, SpacingX);
-  const FieldNumber spacingY = ReadViewField(fields, SpacingY);
+  const FieldNumber spacingX = ReadViewText(texts, SpacingX);
+  const FieldNumber spacingY = ReadViewText(texts, SpacingY);
 
   if (!maxX.empty && range.ViewXMin >= range.ViewXMax) return Fail(MinX, 8);
   if (!maxY.empty && range.ViewYMin >= range.ViewYMax) return Fail(MinY, 9);
@@ -153,13 +165,18 @@ AcceptResult ViewAcceptCheck(std::vector<FormField>& fields) {
   const bool yTyped = !(minY.empty && maxY.empty && spacingY.empty);
   if (xTyped && range.ViewXMin == range.ViewXMax) return Fail(MinX, 8);
   if (yTyped && range.ViewYMin == range.ViewYMax) return Fail(MinY, 9);
+  return {};
+}
 
+AcceptResult ViewAcceptCheck(std::vector<FormField>& fields) {
+  const AcceptResult checked = CheckViewTexts(ViewTextsFromScreen(fields), State.ViewRange);
+  if (!checked.passed) return checked;
   const FormField& save = fields[SaveAnswer - 1];
   if (ReadScreenChar(save.row, save.column) != 'N') SaveViewFile(fields);
   return {};
 }
 
-void ViewMenu() {
+void RunViewForm() {
   SetTextMode();
   KeyTrapOff(10);
   State.LiveKeyMask = ViewFormMask;
@@ -174,5 +191,4 @@ void ViewMenu() {
   ShowKeyBar();
   DrawViewForm();
   RunForm(fields, ViewAcceptCheck);
-  if (State.PlotDrawn == 1) DrawPlot(2);
 }

@@ -1,9 +1,6 @@
 // Label mode: typing text onto the plot in the program's own 8 x 8 character set, with a
 // block cursor moved by cells or single pixels and erasing back to the clean plot.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/program_state.h"
 #include "parts/output/output.h"
 
 int LabelX = 0;

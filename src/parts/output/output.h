@@ -28,14 +28,6 @@ void EraseLabelCell();
 int ReadLabelStep();
 
 // ---- Save ----
-// The files of the running save: its scratch file and the saved-plot file that is renamed
-// to ("A:scrn.tmp", "A:SALES.plt"), so that the error recovery can put the scratch file in
-// place of an old plot of that name; both empty outside a save.
-struct SaveFiles {
-  std::string scratch;
-  std::string target;
-};
-const SaveFiles& RunningSave();
 // Whether a typed name (already cut at its first point) can name a saved plot.
 bool IsAcceptablePlotName(std::string_view name);
 
@@ -43,6 +35,3 @@ bool IsAcceptablePlotName(std::string_view name);
 // Sends a strip (an 8 x 200 ImageBlock) as 400 dot columns, bottom screen row first,
 // each byte twice; returns 0, or the printer's fault bits at the first byte refused.
 int PrintStrip(const ImageBlock& strip);
-// Whether a site is one of the print command's printer operations, whose faults end the
-// printout at its clean-up.
-bool IsPrintSite(OperationSite site);

@@ -1,21 +1,13 @@
 // Saving the graphics screen as a plot file under a typed name, and loading saved plots
 // back onto the screen.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
-#include "parts/data/data.h"
 #include "parts/output/output.h"
-#include "parts/render/render.h"
 
 namespace {
 
 constexpr std::string_view SavePrompt = "filename for saved plot > ";
 constexpr int SavedPlotNameLength = 8;
 
-SaveFiles Running;
 bool SaveRunning = false;
 
 // Marks the save as running however it ends.
@@ -24,16 +16,6 @@ struct SaveRunningScope {
   ~SaveRunningScope() { SaveRunning = false; }
   SaveRunningScope(const SaveRunningScope&) = delete;
   SaveRunningScope& operator=(const SaveRunningScope&) = delete;
-};
-
-// Names the save's files for the error recovery, and empties them however the save ends.
-struct SaveFilesScope {
-  SaveFilesScope(std::string scratch, std::string target) {
-    Running = SaveFiles{std::move(scratch), std::move(target)};
-  }
-  ~SaveFilesScope() { Running = SaveFiles{}; }
-  SaveFilesScope(const SaveFilesScope&) = delete;
-  SaveFilesScope& operator=(const SaveFilesScope&) = delete;
 };
 
 // A file of the data drive: "A:" and the name.
@@ -115,28 +97,25 @@ std::string TrimmedBase(std::string_view base) {
   return std::string{end == std::string_view::npos ? std::string_view{} : base.substr(0, end + 1)};
 }
 
-// The save's last steps, under the drive's lock so that no other program's picture comes
-// between them: the scratch file written again from the picture taken at F2, renamed to
-// the saved plot's name (over an old plot of that name the error recovery makes it one
-// rename too), and read back onto the screen. All again when a key wait let the lock go.
+// The end of a save, under the drive's lock so that no other program's picture comes
+// between: the scratch file written again from the picture taken at F2, renamed to the
+// saved plot's name (over an old plot of that name the error recovery makes it one rename
+// too), and read back onto the screen. All again when a key wait let the lock go.
 void StorePicture(const ScreenImage& picture) {
+  const SaveFiles& files = RunningSave();
   DriveLock lock(State.DataDrive);
   do {
-    SaveImage(Running.scratch, picture, Site::SaveRewriteScratch);
+    SaveImage(files.scratch, picture, Site::SaveRewriteScratch);
     try {
-      RenameFile(Running.scratch, Running.target, Site::SaveRename);
+      RenameFile(files.scratch, files.target, Site::SaveRename);
     } catch (const Fallback& replaced) {
       if (replaced.site != OperationSite(Site::SaveRename)) throw;
     }
-    LoadImage(Running.target, Site::SaveReadBack);
+    LoadImage(files.target, Site::SaveReadBack);
   } while (!lock.HeldThroughout());
 }
 
 }  // namespace
-
-const SaveFiles& RunningSave() {
-  return Running;
-}
 
 bool IsAcceptablePlotName(std::string_view name) {
   // A drive prefix inside the typed name would reach another drive.
@@ -165,7 +144,7 @@ void SavePlot() {
 
   ClearScreen();
   const std::string name = AskPlotName();
-  const SaveFilesScope files{scratch, DriveFile(name + ".plt")};
+  const RunningSaveScope files{scratch, DriveFile(name + ".plt")};
   StorePicture(picture);
 
   if (State.LabelModeActive == 1) ToggleLabelCursor();

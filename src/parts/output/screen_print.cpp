@@ -1,11 +1,6 @@
 // Printing the graphics screen on a 9-pin printer in bit-image mode, turned a quarter
 // turn: 80 strips of 8 screen columns, each one print line of 8 dot rows.
-#include "base/guard.h"
-
 #include "base/base.h"
-#include "base/flow.h"
-#include "base/program_state.h"
-#include "base/sites.h"
 #include "parts/output/output.h"
 
 namespace {
@@ -55,11 +50,6 @@ void PrintPicture(const std::string& normalSpacing) {
 }
 
 }  // namespace
-
-bool IsPrintSite(OperationSite site) {
-  return site.number >= static_cast<int>(Site::PrinterOpen) &&
-         site.number <= static_cast<int>(Site::PrinterStripFault);
-}
 
 int PrintStrip(const ImageBlock& strip) {
   constexpr std::size_t header = 4;

@@ -1,9 +1,7 @@
 // Cutting a segment to ClipRect by region codes: each end outside the rectangle is moved to
 // the rectangle's edge, above first, then below, right and left, until both ends are inside
 // (drawn) or both lie beyond one edge (nothing drawn).
-#include "base/guard.h"
-
-#include "base/sites.h"
+#include "base/base.h"
 #include "parts/render/drawing_layer.h"
 
 namespace {

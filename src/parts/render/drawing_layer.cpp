@@ -1,6 +1,4 @@
-#include "base/guard.h"
-
-#include "base/sites.h"
+#include "base/base.h"
 #include "parts/render/drawing_layer.h"
 
 GraphicsState Graphics;

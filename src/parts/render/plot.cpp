@@ -1,9 +1,6 @@
-// The plot command's last stage: the graphics screen, frame, grid or axes, the series, the
-// clean copy of the picture, the data line on row 24, and the wait for the next command.
-#include "base/guard.h"
-
+// The drawing of a plot: the graphics screen, frame, grid or axes, the series, the clean
+// copy of the picture, the data line on row 24, and the wait for the next command.
 #include "base/base.h"
-#include "base/sites.h"
 #include "parts/render/drawing_layer.h"
 #include "parts/render/render.h"
 
@@ -58,22 +55,6 @@ std::string DataLineText() {
   return text;
 }
 
-// The copy goes through SCREEN.BAS, written and read back under the drive's lock so that
-// another program's copy never comes between (both again when a key wait let the lock go).
-// A drive the host will not let be written keeps the copy in memory only, silently.
-void CopyToCleanImage() {
-  const std::string name = std::string(1, State.DataDrive) + ":screen";
-  DriveLock lock(State.DataDrive);
-  do {
-    if (!SaveImageWhereWritable(name, Site::CopySaveImage)) {
-      State.CleanPlotImage = DisplayMemory();
-      return;
-    }
-    LoadImage(name, State.CleanPlotImage.data(), State.CleanPlotImage.size(), 0,
-              Site::CopyLoadImage);
-  } while (!lock.HeldThroughout());
-}
-
 void ToggleDataLine() {
   SetCursor(DataLineRow, 1, false);
   if (State.DataLineState > 0) {
@@ -84,20 +65,23 @@ void ToggleDataLine() {
   State.DataLineState = -State.DataLineState;
 }
 
-void DrawPlot(int fromStep) {
-  if (fromStep <= 1) {
+void DrawPlotPicture() {
+  const ViewRange view = State.ViewRange;
+  SetWindow(view.ViewXMin, view.ViewXMax, view.ViewYMin, view.ViewYMax);
+  SetColour(3);
+  DrawDecorations(State.PlotConfig, view);
+  DrawSeries();
+}
+
+void DrawPlot(PlotArea area) {
+  if (area == PlotArea::FromConfig) {
     InitGraphics();
     SetViewport(PlotAreaViewport(State.PlotConfig));
   }
   SetGraphicsMode();
   State.LabelModeActive = 0;
   SetKeys(DrawingKeys);
-
-  const ViewRange view = State.ViewRange;
-  SetWindow(view.ViewXMin, view.ViewXMax, view.ViewYMin, view.ViewYMax);
-  SetColour(3);
-  DrawDecorations(State.PlotConfig, view);
-  DrawSeries();
+  DrawPlotPicture();
 
   SetKeys(NoKeys);
   CopyToCleanImage();

@@ -3,9 +3,14 @@
 
 #include <string>
 
-// Draws the plot and continues in MenuWait. The plot command enters at step 1, the view
-// menu's re-plot at step 2 (keeping the previous viewport).
-[[noreturn]] void DrawPlot(int fromStep = 1);
+// Where a plot is drawn: in the plot area PlotConfig gives (a new plot), or in the one the
+// plot on the screen was drawn in (the view menu's re-plot with new ranges).
+enum class PlotArea { FromConfig, Kept };
+
+// Draws the plot on the graphics screen, keeps its clean copy, writes the data line and
+// continues in MenuWait with the plot screen's keys.
+[[noreturn]] void DrawPlot(PlotArea area);
+// The frame, grid or axes and the series over ViewRange, in the plot area set last, on the
+// graphics screen as it stands: the picture alone, without keys or data line.
+void DrawPlotPicture();
 void ToggleDataLine();  // F10
-// Writes the screen to SCREEN.BAS on the data drive and reads it back into CleanPlotImage.
-void CopyToCleanImage();

@@ -1,7 +1,5 @@
 // The frame, the grid and the axes with their tick marks, all drawn through the drawing
 // layer except the ticks, which are short strokes around the pixel the last line ended on.
-#include "base/guard.h"
-
 #include "parts/render/drawing_layer.h"
 
 namespace {
