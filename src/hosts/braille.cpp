@@ -3,14 +3,14 @@
 int BrailleDots(const std::array<std::uint8_t, 8>& rows) {
   // The braille dot numbering: dots 1, 2, 3, 7 run down the left column, 4, 5, 6, 8 down
   // the right one.
-  static constexpr int kLeft[4] = {0x01, 0x02, 0x04, 0x40};
-  static constexpr int kRight[4] = {0x08, 0x10, 0x20, 0x80};
+  static constexpr int Left[4] = {0x01, 0x02, 0x04, 0x40};
+  static constexpr int Right[4] = {0x08, 0x10, 0x20, 0x80};
   int dots = 0;
   for (int band = 0; band < 4; ++band) {
     const int both =
         rows[static_cast<std::size_t>(2 * band)] | rows[static_cast<std::size_t>(2 * band + 1)];
-    if (both & 0xF0) dots |= kLeft[band];
-    if (both & 0x0F) dots |= kRight[band];
+    if (both & 0xF0) dots |= Left[band];
+    if (both & 0x0F) dots |= Right[band];
   }
   return dots;
 }

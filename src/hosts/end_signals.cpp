@@ -20,7 +20,7 @@ std::vector<int> MakeEndSignals() {
   return signals;
 }
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+constexpr int CrashSignalList[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 bool Known(int signal) {
   return signal > 0 && signal < NSIG;
@@ -34,7 +34,7 @@ std::span<const int> EndSignals() {
 }
 
 std::span<const int> CrashSignals() {
-  return kCrashSignals;
+  return CrashSignalList;
 }
 
 void CatchSignals(std::span<const int> signals, void (*handler)(int)) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr char kCtrlF = 6;
+constexpr char CtrlF = 6;
 
 }  // namespace
 
@@ -16,14 +16,14 @@ std::string DigitFunctionKey(std::string_view key) {
 
 FunctionKeyPrefix::Outcome FunctionKeyPrefix::Take(const std::string& key) {
   if (!pending_) {
-    if (key.size() == 1 && key[0] == kCtrlF) {
+    if (key.size() == 1 && key[0] == CtrlF) {
       pending_ = true;
       return {};
     }
     return {key};
   }
   pending_ = false;
-  if (key.size() == 1 && key[0] == kCtrlF) return {key};
+  if (key.size() == 1 && key[0] == CtrlF) return {key};
   std::string function = DigitFunctionKey(key);
   if (function.empty()) return {{}, true};
   return {std::move(function)};

@@ -25,7 +25,7 @@ struct NameAndKey {
 };
 
 // F1-F10, C-a to C-z and the numbered keys are read by NamedKey itself.
-constexpr std::array<NameAndKey, 18> kNamedKeys = {{
+constexpr std::array<NameAndKey, 18> NamedKeys = {{
     {"enter", 13},
     {"esc", 27},
     {"tab", 9},
@@ -272,7 +272,7 @@ class Parser {
   explicit Parser(std::string_view text) : text_(text) {}
 
   ParseResult Run() {
-    if (text_.size() > kMaxText) {
+    if (text_.size() > MaxText) {
       Fail(Here(), "the script is too long");
     } else {
       // Room for the compact form at once, so that it is never copied as it grows: no item
@@ -492,10 +492,10 @@ class Parser {
     } else if (name == "printer") {
       int choice = Choice(where, "printer state", {"paperout", "fault", "timeout", "ready"});
       if (choice < 0) return;
-      constexpr PrinterFault faults[] = {PrinterFault::OutOfPaper, PrinterFault::DeviceFault,
+      constexpr PrinterFault Faults[] = {PrinterFault::OutOfPaper, PrinterFault::DeviceFault,
                                          PrinterFault::TimeOut, PrinterFault::None};
       item.kind = ItemKind::Printer;
-      item.printer = faults[choice];
+      item.printer = Faults[choice];
       ExpectClose(where);
     } else if (name == "ahead" || name == "busy") {
       return ParseKeysDirective(where, name == "busy");
@@ -542,7 +542,7 @@ class Parser {
     } else if (!IsLayout(PeekByte()) && PeekByte() != '}') {
       return Fail(Here(), "a blank must follow the directive's name");
     }
-    if (depth_ >= kMaxDepth) return Fail(where, "directives nested too deeply");
+    if (depth_ >= MaxDepth) return Fail(where, "directives nested too deeply");
     out_.Put(busy ? BusyTag : AheadTag);
     if (busy) out_.Number(static_cast<std::uint64_t>(count));
     const std::size_t start = out_.OpenSpan();
@@ -557,7 +557,7 @@ class Parser {
   }
 
   // Offsets into the compact form are 32 bits; the command line allows far less.
-  static constexpr std::size_t kMaxText = std::size_t{1} << 30;
+  static constexpr std::size_t MaxText = std::size_t{1} << 30;
 
   std::string_view text_;
   ParseResult result_;
@@ -567,14 +567,14 @@ class Parser {
   int column_ = 1;
   std::optional<ScriptError> error_;
   int depth_ = 0;  // {busy} and {ahead} open around the current item
-  static constexpr int kMaxDepth = 64;
+  static constexpr int MaxDepth = 64;
 };
 
 }  // namespace
 
 std::optional<std::string> NamedKey(std::string_view name) {
   const std::string lower = Lower(name);
-  for (const NameAndKey& entry : kNamedKeys) {
+  for (const NameAndKey& entry : NamedKeys) {
     if (lower == entry.name) {
       return entry.code >= 0 ? OneChar(entry.code) : ExtendedKey(-entry.code);
     }

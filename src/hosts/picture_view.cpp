@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr int kCellLines = 8;
+constexpr int CellLines = 8;
 
 // Sets scan line `line` (0 the top) of the text cell at (row, column), counted from 1.
 void LightCellLine(std::vector<std::uint8_t>& picture, int row, int column, int line) {
-  const int y = (row - 1) * kCellLines + line;
+  const int y = (row - 1) * CellLines + line;
   std::uint8_t* start = picture.data() + static_cast<std::size_t>(y) * ScreenWidth +
                         static_cast<std::size_t>((column - 1) * 8);
   std::memset(start, 255, 8);
@@ -99,9 +99,9 @@ std::vector<std::uint8_t> ShownPicture(const ConsoleState& console) {
   if (cursor.row < 1 || cursor.row > TextRows || cursor.column < 1 || cursor.column > TextColumns) {
     return picture;
   }
-  const int start = std::clamp(cursor.startLine, 0, kCellLines - 1);
-  const int end = std::clamp(cursor.endLine, 0, kCellLines - 1);
-  for (int line = 0; line < kCellLines; ++line) {
+  const int start = std::clamp(cursor.startLine, 0, CellLines - 1);
+  const int end = std::clamp(cursor.endLine, 0, CellLines - 1);
+  for (int line = 0; line < CellLines; ++line) {
     const bool lit = start <= end ? line >= start && line <= end : line >= start || line <= end;
     if (lit) LightCellLine(picture, cursor.row, cursor.column, line);
   }

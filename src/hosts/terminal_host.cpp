@@ -99,15 +99,15 @@ void AppendRestore(const char* capability) {
 // xterm's "meta sends Escape" mode, saved and set at start so that Alt with a key sends
 // Escape and the key, as other terminals do, instead of an 8-bit character; put back as
 // it was at the end. Terminals without the mode ignore both.
-constexpr char kMetaSendsEscape[] = "\x1b[?1036s\x1b[?1036h";
-constexpr char kMetaRestore[] = "\x1b[?1036r";
+constexpr char MetaSendsEscape[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char MetaRestore[] = "\x1b[?1036r";
 
 // What a signal handler writes to give the terminal back: `first` (when given), then the
 // controls that undo what the host and curses set up.
 void SetRestoreText(const char* first) {
   gRestoreLength = 0;
   if (first != nullptr) AppendRestoreText(first);
-  AppendRestoreText(kMetaRestore);
+  AppendRestoreText(MetaRestore);
   for (const char* capability : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
     AppendRestore(capability);
   }
@@ -170,16 +170,16 @@ struct TerminalHost::Impl {
   AnswerReader answers;
   bool answersDue = false;
 
-  static constexpr int kPumpIntervalMs = 15;
+  static constexpr int PumpIntervalMs = 15;
   // While the program draws, the image follows at this pace; when it waits, at once.
-  static constexpr int kImageIntervalMs = 100;
+  static constexpr int ImageIntervalMs = 100;
   // How long the start waits for the terminal's answers: a terminal that gives none shows
   // the title within 300 ms of the start, the program's own start included.
-  static constexpr int kAnswerWaitMs = 250;
+  static constexpr int AnswerWaitMs = 250;
   // How long the rest of a key's sequence (or of a late answer) may take to follow its ESC.
-  static constexpr int kEscapeWaitMs = 25;
-  static constexpr int kImageId = 2910;
-  static constexpr char32_t kNothing = 0xFFFFFFFF;
+  static constexpr int EscapeWaitMs = 25;
+  static constexpr int ImageId = 2910;
+  static constexpr char32_t Nothing = 0xFFFFFFFF;
 
   bool PixelsShown(const ConsoleState& console) const {
     return pixels != PixelProtocol::None && console.mode == ScreenMode::Graphics && !tooSmall;
@@ -246,7 +246,7 @@ void TerminalHost::Impl::Present(bool idle) {
   }
   if (redrawAll) {
     erase();
-    std::fill(shown.begin(), shown.end(), kNothing);
+    std::fill(shown.begin(), shown.end(), Nothing);
     statusShown.clear();
     shownVersion = ~std::uint64_t{0};
     redrawAll = false;
@@ -278,7 +278,7 @@ void TerminalHost::Impl::PresentImage(bool idle) {
   const ConsoleState& console = Console();
   if (imageShown && !imageStale && console.display == imagePicture) return;
   const long long now = NowMs();
-  if (!idle && now - lastImage < kImageIntervalMs) return;
+  if (!idle && now - lastImage < ImageIntervalMs) return;
   const PixelArea area = CellArea(cellWidth, cellHeight);
   const std::vector<std::uint8_t> grey = ScaleGrey(ShownPicture(console), area.width, area.height);
   // Drawn from the top left cell, the cursor put back where curses left it.
@@ -288,7 +288,7 @@ void TerminalHost::Impl::PresentImage(bool idle) {
     // scroll.
     out += "\x1b[?8452h" + sixel.Encode(grey, area.width, area.height) + "\x1b[?8452l";
   } else {
-    out += KittyImage(grey, area.width, area.height, kImageId);
+    out += KittyImage(grey, area.width, area.height, ImageId);
   }
   out += "\0338";  // the cursor back
   WriteOut(out);
@@ -300,7 +300,7 @@ void TerminalHost::Impl::PresentImage(bool idle) {
 
 // The cells show text again: the image goes, and the whole screen is written anew.
 void TerminalHost::Impl::RemoveImage() {
-  if (pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(kImageId));
+  if (pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(ImageId));
   clearok(curscr, TRUE);
   imageShown = false;
 }
@@ -324,7 +324,7 @@ void TerminalHost::Impl::ReadCellSize() {
 // curses, to be read as if typed now.
 void TerminalHost::Impl::AskTerminal(bool kitty) {
   WriteOut(TerminalQueries(kitty));
-  const long long deadline = NowMs() + kAnswerWaitMs;
+  const long long deadline = NowMs() + AnswerWaitMs;
   while (!answers.Answers().position) {
     const long long left = deadline - NowMs();
     if (left <= 0) break;
@@ -373,7 +373,7 @@ void TerminalHost::Impl::PassTyped(const std::string& typed) {
 void TerminalHost::Impl::MoveInput() {
   std::string bytes = ReadTerminal(0);
   while (!bytes.empty() && EndsInsideSequence(bytes)) {
-    const std::string rest = ReadTerminal(kEscapeWaitMs);
+    const std::string rest = ReadTerminal(EscapeWaitMs);
     if (rest.empty()) break;
     bytes += rest;
   }
@@ -528,8 +528,8 @@ bool TerminalHost::Impl::DrainInput() {
 
 void TerminalHost::Impl::Restore() {
   if (!screen) return;
-  if (imageShown && pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(kImageId));
-  WriteOut(kMetaRestore);
+  if (imageShown && pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(ImageId));
+  WriteOut(MetaRestore);
   if (resetShape) {
     std::fflush(stdout);
     putp(resetShape);
@@ -618,12 +618,12 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string&
   impl->setShape = HasCapability(shape) ? shape : nullptr;
   impl->resetShape = HasCapability(reset) ? reset : nullptr;
   SetRestoreText(nullptr);
-  Impl::WriteOut(kMetaSendsEscape);
+  Impl::WriteOut(MetaSendsEscape);
   Impl::AskToGrow();
-  impl->shown.assign(static_cast<std::size_t>(TextRows * TextColumns), Impl::kNothing);
+  impl->shown.assign(static_cast<std::size_t>(TextRows * TextColumns), Impl::Nothing);
   impl->DetectPixels(pixels);
   // A kitty image is taken away before the terminal leaves the program's screen.
-  if (impl->pixels == PixelProtocol::Kitty) SetRestoreText(KittyDelete(Impl::kImageId).c_str());
+  if (impl->pixels == PixelProtocol::Kitty) SetRestoreText(KittyDelete(Impl::ImageId).c_str());
   if (pixels == PixelsMode::Sixel && impl->pixels != PixelProtocol::Sixel) {
     std::string reason;
     impl->sixel.Open(reason);
@@ -646,7 +646,7 @@ void TerminalHost::Pump() {
   // Check points come thick and fast while the program works: look at the terminal
   // only every few milliseconds.
   const long long now = NowMs();
-  if (now - impl_->lastPump < Impl::kPumpIntervalMs) return;
+  if (now - impl_->lastPump < Impl::PumpIntervalMs) return;
   impl_->lastPump = now;
   impl_->DrainInput();
   impl_->Present(/*idle=*/false);

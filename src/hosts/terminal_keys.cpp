@@ -16,22 +16,22 @@ TerminalKey Extended(int scanCode) {
 }
 
 // The PC's scan codes of shifted, controlled and alternate F1-F10, and F11.
-constexpr int kShiftF1 = 84;
-constexpr int kCtrlF1 = 94;
-constexpr int kAltF1 = 104;
-constexpr int kF11 = 133;
+constexpr int ShiftF1 = 84;
+constexpr int CtrlF1 = 94;
+constexpr int AltF1 = 104;
+constexpr int F11 = 133;
 
 TerminalKey MapFunction(unsigned code) {
   for (int n = 1; n <= 10; ++n) {
     if (code == static_cast<unsigned>(KEY_F(n))) return Extended(scan::F1 + n - 1);
     // The xterm numbering of the modified function keys.
-    if (code == static_cast<unsigned>(KEY_F(12 + n))) return Extended(kShiftF1 + n - 1);
-    if (code == static_cast<unsigned>(KEY_F(24 + n))) return Extended(kCtrlF1 + n - 1);
-    if (code == static_cast<unsigned>(KEY_F(48 + n))) return Extended(kAltF1 + n - 1);
+    if (code == static_cast<unsigned>(KEY_F(12 + n))) return Extended(ShiftF1 + n - 1);
+    if (code == static_cast<unsigned>(KEY_F(24 + n))) return Extended(CtrlF1 + n - 1);
+    if (code == static_cast<unsigned>(KEY_F(48 + n))) return Extended(AltF1 + n - 1);
   }
   switch (code) {
     case KEY_F(11):
-      return Extended(kF11);
+      return Extended(F11);
     case KEY_F(12):
       return {TerminalKeyAction::ToggleScrollLock, {}};
     case KEY_UP:

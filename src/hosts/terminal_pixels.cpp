@@ -11,15 +11,15 @@
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr int kKittyQueryId = 31;
+constexpr char Esc = '\x1b';
+constexpr int KittyQueryId = 31;
 // An answer longer than this is no answer: its bytes go on to the keyboard.
-constexpr std::size_t kLongestAnswer = 512;
+constexpr std::size_t LongestAnswer = 512;
 // Kitty takes an image in pieces of at most 4096 bytes of base64.
-constexpr std::size_t kKittyChunk = 4096;
+constexpr std::size_t KittyChunk = 4096;
 // Cell sizes outside these are not believed.
-constexpr int kLargestCellWidth = 64;
-constexpr int kLargestCellHeight = 128;
+constexpr int LargestCellWidth = 64;
+constexpr int LargestCellHeight = 128;
 
 std::vector<int> Parameters(std::string_view text) {
   std::vector<int> values(1, 0);
@@ -34,7 +34,7 @@ std::vector<int> Parameters(std::string_view text) {
 }
 
 std::string Base64(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] =
+  static constexpr char Digits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
@@ -43,10 +43,10 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
     std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16;
     if (n > 1) group |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
     if (n > 2) group |= bytes[i + 2];
-    out += kDigits[(group >> 18) & 63];
-    out += kDigits[(group >> 12) & 63];
-    out += n > 1 ? kDigits[(group >> 6) & 63] : '=';
-    out += n > 2 ? kDigits[group & 63] : '=';
+    out += Digits[(group >> 18) & 63];
+    out += Digits[(group >> 12) & 63];
+    out += n > 1 ? Digits[(group >> 6) & 63] : '=';
+    out += n > 2 ? Digits[group & 63] : '=';
   }
   return out;
 }
@@ -57,7 +57,7 @@ std::string TerminalQueries(bool kitty) {
   std::string queries;
   if (kitty) {
     // A one-pixel image that is only checked, never kept or shown.
-    queries += "\x1b_Gi=" + std::to_string(kKittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    queries += "\x1b_Gi=" + std::to_string(KittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   }
   queries += "\x1b[16t";  // the cell size in pixels
   queries += "\x1b[c";    // the primary device attributes
@@ -77,7 +77,7 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
            (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ';')) {
       ++i;
     }
-    if (i == text.size()) return i > kLongestAnswer ? Match::None : Match::Partial;
+    if (i == text.size()) return i > LongestAnswer ? Match::None : Match::Partial;
     length = i + 1;
     const std::vector<int> values = Parameters(text.substr(digits, i - digits));
     if (privateMark && text[i] == 'c') {
@@ -91,8 +91,8 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
       return Match::Answer;
     }
     if (!privateMark && text[i] == 't' && values.size() == 3 && values[0] == 6) {
-      if (values[2] >= 1 && values[2] <= kLargestCellWidth && values[1] >= 1 &&
-          values[1] <= kLargestCellHeight) {
+      if (values[2] >= 1 && values[2] <= LargestCellWidth && values[1] >= 1 &&
+          values[1] <= LargestCellHeight) {
         answers_.cellWidth = values[2];
         answers_.cellHeight = values[1];
       }
@@ -103,12 +103,12 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
   if (text[1] == '_') {
     const std::size_t end = text.find("\x1b\\", 2);
     if (end == std::string_view::npos) {
-      return text.size() > kLongestAnswer ? Match::None : Match::Partial;
+      return text.size() > LongestAnswer ? Match::None : Match::Partial;
     }
     length = end + 2;
     const std::string_view body = text.substr(2, end - 2);
     if (body.empty() || body[0] != 'G') return Match::Other;
-    const std::string id = "i=" + std::to_string(kKittyQueryId);
+    const std::string id = "i=" + std::to_string(KittyQueryId);
     const std::size_t semicolon = body.find(';');
     const std::string_view keys = body.substr(
         1, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - 1);
@@ -125,7 +125,7 @@ void AnswerReader::Feed(std::string_view bytes) {
   pending_.append(bytes);
   std::size_t i = 0;
   while (i < pending_.size()) {
-    if (pending_[i] != kEsc) {
+    if (pending_[i] != Esc) {
       other_ += pending_[i++];
       continue;
     }
@@ -172,8 +172,8 @@ PixelProtocol ChoosePixels(PixelsMode mode, const TerminalAnswers& answers) {
 }
 
 PixelArea CellArea(int cellWidth, int cellHeight) {
-  if (cellWidth < 1 || cellWidth > kLargestCellWidth || cellHeight < 1 ||
-      cellHeight > kLargestCellHeight) {
+  if (cellWidth < 1 || cellWidth > LargestCellWidth || cellHeight < 1 ||
+      cellHeight > LargestCellHeight) {
     return {ScreenWidth, ScreenHeight};
   }
   return {TextColumns * cellWidth, TextRows * cellHeight};
@@ -182,16 +182,16 @@ PixelArea CellArea(int cellWidth, int cellHeight) {
 std::string KittyImage(const std::vector<std::uint8_t>& grey, int width, int height, int id) {
   const std::string data = Base64(EncodeCompactPng(grey, width, height));
   std::string out;
-  out.reserve(data.size() + data.size() / kKittyChunk * 16 + 96);
-  for (std::size_t at = 0; at < data.size() || at == 0; at += kKittyChunk) {
-    const bool last = at + kKittyChunk >= data.size();
+  out.reserve(data.size() + data.size() / KittyChunk * 16 + 96);
+  for (std::size_t at = 0; at < data.size() || at == 0; at += KittyChunk) {
+    const bool last = at + KittyChunk >= data.size();
     out += "\x1b_G";
     if (at == 0) {
       out += "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",p=1,c=" + std::to_string(TextColumns) +
              ",r=" + std::to_string(TextRows) + ",";
     }
     out += last ? "m=0;" : "m=1;";
-    out.append(data, at, kKittyChunk);
+    out.append(data, at, KittyChunk);
     out += "\x1b\\";
   }
   return out;
@@ -232,7 +232,7 @@ SharedLibrary ChafaLibrary;
 ChafaApi Chafa;
 bool ChafaLoaded = false;
 
-constexpr int kBand = 6;  // the pixel rows of one line of sixels
+constexpr int Band = 6;  // the pixel rows of one line of sixels
 
 }  // namespace
 
@@ -260,8 +260,8 @@ std::string SixelEncoder::Encode(const std::vector<std::uint8_t>& grey, int widt
   if (!ChafaLoaded || width < 1 || height < 1) return {};
   // Whole bands of six rows, the rows below the picture transparent; canvas cells one
   // band tall, so that chafa neither rounds the size nor scales the pixels.
-  const int bands = (height + kBand - 1) / kBand;
-  const int paddedHeight = bands * kBand;
+  const int bands = (height + Band - 1) / Band;
+  const int paddedHeight = bands * Band;
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * paddedHeight * 4, 0);
   for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
     const std::uint8_t level = grey[i] != 0 ? 255 : 0;
@@ -270,7 +270,7 @@ std::string SixelEncoder::Encode(const std::vector<std::uint8_t>& grey, int widt
   }
   ChafaCanvasConfig* config = Chafa.chafa_canvas_config_new();
   Chafa.chafa_canvas_config_set_geometry(config, 1, bands);
-  Chafa.chafa_canvas_config_set_cell_geometry(config, width, kBand);
+  Chafa.chafa_canvas_config_set_cell_geometry(config, width, Band);
   Chafa.chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
   // Sixteen fixed colours hold black and white exactly.
   Chafa.chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_16);

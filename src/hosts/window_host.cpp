@@ -23,24 +23,24 @@
 namespace {
 
 // The adapter's colours: light grey text, white graphics, on black.
-constexpr std::uint32_t kTextColour = 0xAAAAAA;
-constexpr std::uint32_t kGraphicsColour = 0xFFFFFF;
-constexpr std::uint32_t kBackground = 0x000000;
+constexpr std::uint32_t TextColour = 0xAAAAAA;
+constexpr std::uint32_t GraphicsColour = 0xFFFFFF;
+constexpr std::uint32_t Background = 0x000000;
 
-constexpr const char* kNoDisplay =
+constexpr const char* NoDisplay =
     "cannot open a window: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-constexpr const char* kTitle = "ORBIPLOT";
-constexpr const char* kTitleScrollLock = "ORBIPLOT - Scroll Lock";
+constexpr const char* Title = "ORBIPLOT";
+constexpr const char* TitleScrollLock = "ORBIPLOT - Scroll Lock";
 
 // The bell: a short square wave.
-constexpr int kBellRate = 22050;
-constexpr int kBellHertz = 880;
-constexpr int kBellSamples = kBellRate / 5;
-constexpr std::int16_t kBellLevel = 4000;
-constexpr int kDeviceSamples = 1024;  // the sound device's own buffer
+constexpr int BellRate = 22050;
+constexpr int BellHertz = 880;
+constexpr int BellSamples = BellRate / 5;
+constexpr std::int16_t BellLevel = 4000;
+constexpr int DeviceSamples = 1024;  // the sound device's own buffer
 // How long a beep sounds after it is queued: its samples, then the device's buffer, which
 // still plays once the queue is empty, and a little for the sound system.
-constexpr int kBeepMs = (kBellSamples + kDeviceSamples) * 1000 / kBellRate + 20;
+constexpr int BeepMs = (BellSamples + DeviceSamples) * 1000 / BellRate + 20;
 
 // An end signal received: the run ends at the next look at the window. The handler wakes
 // the window's wait through the pipe.
@@ -112,7 +112,7 @@ struct WindowHost::Impl {
   bool soundMissing = false;
   std::thread waker;  // turns bytes in the wake pipe into events that end a wait
 
-  static constexpr int kPumpIntervalMs = 15;
+  static constexpr int PumpIntervalMs = 15;
 
   WindowHost* owner = nullptr;  // rings the bell
   FunctionKeyPrefix prefix;
@@ -142,10 +142,10 @@ void WindowHost::Impl::Present() {
                                                 SDL_PIXELFORMAT_XRGB8888);
     if (frame == nullptr) return;
   }
-  const std::uint32_t lit = console.mode == ScreenMode::Graphics ? kGraphicsColour : kTextColour;
+  const std::uint32_t lit = console.mode == ScreenMode::Graphics ? GraphicsColour : TextColour;
   ScalePicture(ShownPicture(console), FitPicture(frame->w, frame->h, integerScale),
                static_cast<std::uint32_t*>(frame->pixels), frame->w, frame->h, frame->pitch / 4,
-               lit, kBackground);
+               lit, Background);
   sdl->SDL_UpperBlit(frame, nullptr, surface, nullptr);
   sdl->SDL_UpdateWindowSurface(window);
   shownVersion = console.version;
@@ -155,7 +155,7 @@ void WindowHost::Impl::Present() {
 void WindowHost::Impl::ShowScrollLock() {
   if (scrollLock == scrollLockShown) return;
   scrollLockShown = scrollLock;
-  sdl->SDL_SetWindowTitle(window, scrollLock ? kTitleScrollLock : kTitle);
+  sdl->SDL_SetWindowTitle(window, scrollLock ? TitleScrollLock : Title);
 }
 
 // Takes every waiting event; true when a key reached the PC.
@@ -240,10 +240,10 @@ bool WindowHost::Impl::OpenSound() {
     if (soundMissing) return false;
   }
   SDL_AudioSpec want{};
-  want.freq = kBellRate;
+  want.freq = BellRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = kDeviceSamples;
+  want.samples = DeviceSamples;
   audio = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   soundMissing = audio == 0;
   return audio != 0;
@@ -305,7 +305,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
     return value != nullptr && *value != '\0';
   };
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
-    error = kNoDisplay;
+    error = NoDisplay;
     return nullptr;
   }
   const SdlApi* sdl = LoadSdl(error);
@@ -332,7 +332,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   const int width = ScreenWidth;
   const int height = integerScale ? 2 * ScreenHeight : ScreenWidth * 3 / 4;
   SDL_Window* window =
-      sdl->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+      sdl->SDL_CreateWindow(Title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                             SDL_WINDOW_RESIZABLE);
   if (window == nullptr) {
     error = std::string("cannot open a window: ") + sdl->SDL_GetError();
@@ -371,7 +371,7 @@ void WindowHost::Pump() {
   // Check points come thick and fast while the program works: look at the window only
   // every few milliseconds.
   const long long now = NowMs();
-  if (now - impl_->lastPump < Impl::kPumpIntervalMs) return;
+  if (now - impl_->lastPump < Impl::PumpIntervalMs) return;
   impl_->lastPump = now;
   impl_->Drain();
   impl_->Present();
@@ -410,13 +410,13 @@ void WindowHost::Bell() {
   }
   // A bell still sounding is not lengthened by the next one.
   if (sdl.SDL_GetQueuedAudioSize(impl.audio) > 0) return;
-  std::vector<std::int16_t> wave(kBellSamples);
-  const int halfPeriod = kBellRate / (2 * kBellHertz);
-  for (int i = 0; i < kBellSamples; ++i) {
-    wave[static_cast<std::size_t>(i)] = (i / halfPeriod) % 2 == 0 ? kBellLevel : -kBellLevel;
+  std::vector<std::int16_t> wave(BellSamples);
+  const int halfPeriod = BellRate / (2 * BellHertz);
+  for (int i = 0; i < BellSamples; ++i) {
+    wave[static_cast<std::size_t>(i)] = (i / halfPeriod) % 2 == 0 ? BellLevel : -BellLevel;
   }
   sdl.SDL_QueueAudio(impl.audio, wave.data(),
                      static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
   sdl.SDL_PauseAudioDevice(impl.audio, 0);
-  impl.beepEnds = NowMs() + kBeepMs;
+  impl.beepEnds = NowMs() + BeepMs;
 }

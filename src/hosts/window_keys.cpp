@@ -25,7 +25,7 @@ struct EditingKey {
   int scanCode;
   int ctrlScanCode;
 };
-constexpr EditingKey kEditingKeys[] = {
+constexpr EditingKey EditingKeys[] = {
     {SDLK_UP, SDLK_KP_8, scan::Up, 141},         {SDLK_DOWN, SDLK_KP_2, scan::Down, 145},
     {SDLK_LEFT, SDLK_KP_4, scan::Left, 115},     {SDLK_RIGHT, SDLK_KP_6, scan::Right, 116},
     {SDLK_HOME, SDLK_KP_7, scan::Home, 119},     {SDLK_END, SDLK_KP_1, scan::End, 117},
@@ -34,9 +34,9 @@ constexpr EditingKey kEditingKeys[] = {
 };
 
 // The PC's scan codes of F1-F10 alone, with Shift, Ctrl and Alt; F11 and F12 likewise.
-constexpr int kFunctionBase[] = {scan::F1, 84, 94, 104};
-constexpr int kF11[] = {133, 135, 137, 139};
-constexpr int kF12[] = {134, 136, 138, 140};
+constexpr int FunctionBase[] = {scan::F1, 84, 94, 104};
+constexpr int F11Codes[] = {133, 135, 137, 139};
+constexpr int F12Codes[] = {134, 136, 138, 140};
 
 int Shift(int modifiers) {
   if (modifiers & KMOD_ALT) return 3;
@@ -51,17 +51,17 @@ WindowKey MapWindowKey(int symbol, int modifiers) {
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const int shift = Shift(modifiers);
   if (symbol >= SDLK_F1 && symbol <= SDLK_F10) {
-    return Extended(kFunctionBase[shift] + symbol - SDLK_F1);
+    return Extended(FunctionBase[shift] + symbol - SDLK_F1);
   }
-  if (symbol == SDLK_F11) return Extended(kF11[shift]);
-  if (symbol == SDLK_F12) return Extended(kF12[shift]);
+  if (symbol == SDLK_F11) return Extended(F11Codes[shift]);
+  if (symbol == SDLK_F12) return Extended(F12Codes[shift]);
   // Alt with a digit of the main keys is F1-F10, for desktops that keep F10 (or F1) to
   // themselves.
   if ((modifiers & KMOD_ALT) != 0 && symbol >= SDLK_0 && symbol <= SDLK_9) {
     return Key(DigitFunctionKey(std::string(1, static_cast<char>(symbol))));
   }
   const bool numLock = (modifiers & KMOD_NUM) != 0;
-  for (const EditingKey& k : kEditingKeys) {
+  for (const EditingKey& k : EditingKeys) {
     if (symbol == k.key || (symbol == k.keypad && !numLock)) {
       return Extended(ctrl ? k.ctrlScanCode : k.scanCode);
     }

@@ -97,7 +97,7 @@ const CheckCase CheckCases[] = {
      "Left edge is greater than right edge"},
     {"grid and axes", Fill("3", "22", "10", "75", "Y", "Y", "Y", "NNN"), 19, 38,
      "Axis and Grid cannot both be Yes"},
-    {"the first failing step is the one reported", Fill("", "22", "10", "75", "Y", "Y", "Y", "NNN"),
+    {"the first failing check is the one reported", Fill("", "22", "10", "75", "Y", "Y", "Y", "NNN"),
      9, 37, "No entry for this field"},
     {"a message of the filter stays when the left edge fails", "3<Enter>22<Enter>x<F10>", 13, 37,
      "This field requires a number"},
@@ -113,7 +113,7 @@ TEST_P(ConfigCheckTable, RefusedOnTheFieldInError) {
   EXPECT_GE(Console().bells - bellsBefore, 1U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ConfigCheckTable, ::testing::ValuesIn(CheckCases),
+INSTANTIATE_TEST_SUITE_P(Checks, ConfigCheckTable, ::testing::ValuesIn(CheckCases),
                          [](const ::testing::TestParamInfo<CheckCase>& info) {
                            std::string name;
                            for (const char* p = info.param.name; *p != 0; ++p) {

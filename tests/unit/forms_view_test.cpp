@@ -187,7 +187,7 @@ TEST_P(ViewCheckTable, RangeOrRefusal) {
   EXPECT_FALSE(HasFile("SALES.vue"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ViewCheckTable, ::testing::ValuesIn(ViewCases), CaseName<ViewCase>);
+INSTANTIATE_TEST_SUITE_P(Checks, ViewCheckTable, ::testing::ValuesIn(ViewCases), CaseName<ViewCase>);
 
 // A series without spread (one point; values that are all alike, as a text column's zeros).
 // An axis left blank takes its empty range on to the drawing, which answers it as it does

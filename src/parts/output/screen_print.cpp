@@ -52,12 +52,12 @@ void PrintPicture(const std::string& normalSpacing) {
 }  // namespace
 
 int PrintStrip(const ImageBlock& strip) {
-  constexpr std::size_t header = 4;
-  const std::size_t rows = strip.size() > header ? strip.size() - header : 0;
+  constexpr std::size_t HeaderSize = 4;
+  const std::size_t rows = strip.size() > HeaderSize ? strip.size() - HeaderSize : 0;
   // Bottom screen row first; every row makes two dot columns.
   for (std::size_t j = rows; j-- > 0;) {
     for (int twice = 0; twice < 2; ++twice) {
-      const int status = PrinterSendByte(strip[header + j]);
+      const int status = PrinterSendByte(strip[HeaderSize + j]);
       if ((status & FaultBits) != 0) return status;
     }
   }
