@@ -178,6 +178,23 @@ TEST_F(DatabaseReader, ReadsTheFieldInIndexOrder) {
   }
 }
 
+// Opened and read without the field chooser, as a command that names its field would: the
+// same series as the chooser's, with no key asked for.
+TEST_F(DatabaseReader, ReadsWithoutTheChooser) {
+  for (int width : {2, 4}) {
+    PlotRunReset();
+    Database(Orders, width);
+    const DatabaseFiles files = OpenDatabase();
+    EXPECT_EQ(files.width, width);
+    ASSERT_EQ(files.fields.size(), 4u);
+    ReadDatabaseValues(files, files.fields[2]);
+    EXPECT_EQ(Series(), (std::vector<float>{0, 200, 300, 1})) << width;
+    EXPECT_TRUE(host.waits.empty());
+    EXPECT_TRUE(ChannelClosed(1));
+    EXPECT_TRUE(ChannelClosed(2));
+  }
+}
+
 TEST_F(DatabaseReader, ScreenWhileReading) {
   Database(Orders);
   ReadWith("salest\r");
