@@ -241,14 +241,18 @@ TEST_P(RangeTextTable, ChecksAsTheFormDoes) {
   EXPECT_EQ(result.passed, c.field == 0);
   EXPECT_EQ(result.field, c.field);
   EXPECT_EQ(result.message, c.message);
-  if (c.field == 0) EXPECT_EQ(Ends(range), Ends(c.range));
+  if (c.field == 0) {
+    EXPECT_EQ(Ends(range), Ends(c.range));
+  }
   // The form, the same texts typed into its fields, decides the same and leaves the same
   // range.
   std::string keys;
   for (const std::string& text : c.texts) keys += text + "<Enter>";
   const bool accepted = View(keys + "<F10>");
   EXPECT_EQ(accepted, c.field == 0);
-  if (!accepted) EXPECT_EQ(MessageShown(), c.message);
+  if (!accepted) {
+    EXPECT_EQ(MessageShown(), c.message);
+  }
   EXPECT_EQ(Ends(State.ViewRange), Ends(range));
 }
 
