@@ -1,7 +1,6 @@
 // The plot-configuration form: its screen, its accept check in order, the configuration
 // files it loads and writes, and the default view range.
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "forms_test_support.h"
@@ -116,13 +115,7 @@ TEST_P(ConfigCheckTable, RefusedOnTheFieldInError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, ConfigCheckTable, ::testing::ValuesIn(CheckCases),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != 0; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
-                         });
+                         forms_test::CaseName<CheckCase>);
 
 TEST_F(ConfigTest, AcceptedFormSetsThePlotConfiguration) {
   ASSERT_TRUE(Configure(Fill("3", "22", "10", "75", "N", "Y", "Y", "NNN")));
@@ -252,13 +245,7 @@ TEST_P(ConfigTextTable, ChecksAsTheFormDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConfigTextTable, ::testing::ValuesIn(TextCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != 0; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
-                         });
+                         forms_test::CaseName<TextCase>);
 
 // ---- Configuration files ----
 

@@ -62,6 +62,16 @@ inline std::string MessageShown() {
   return text;
 }
 
+// A table case's name as a test name: letters and digits kept, anything else "_".
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != 0; ++p) {
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  }
+  return name;
+}
+
 // Runs `activity`: true when it returned, false when it waited for a key after the queue
 // was used up.
 template <class F>

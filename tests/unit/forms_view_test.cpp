@@ -11,6 +11,7 @@
 
 namespace {
 
+using forms_test::CaseName;
 using forms_test::Cells;
 using forms_test::Completes;
 using forms_test::MessageShown;
@@ -118,16 +119,6 @@ TEST_F(ViewFormTest, TheDataLineTrapIsSwitchedOff) {
   KeyTrapOn(10);
   EXPECT_FALSE(View(""));
   EXPECT_EQ(KeyTrapState(10), TrapState::Off);
-}
-
-// A table case's name as a test name: letters and digits kept, anything else "_".
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != 0; ++p) {
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  }
-  return name;
 }
 
 struct ViewCase {
