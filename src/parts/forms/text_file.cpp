@@ -1,3 +1,4 @@
+// Writing a form's one-line text file whole under a scratch name, then putting it in place.
 #include "parts/forms/text_file.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/errors.h"
 
 void SavePlot();     // F2
 void LoadPlot();     // F3
