@@ -8,7 +8,7 @@ pkg_check_modules(CAIRO REQUIRED cairo cairo-pdf)
 
 file(GLOB ORBI_CONVERT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
 add_library(orbi_convert STATIC ${ORBI_CONVERT_SOURCES})
-target_include_directories(orbi_convert PRIVATE ${CAIRO_INCLUDE_DIRS})
+target_include_directories(orbi_convert SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})
 target_link_libraries(orbi_convert PUBLIC orbi_platform ${CMAKE_DL_LIBS})
 
 file(GLOB ORBI_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
@@ -25,38 +25,3 @@ target_compile_definitions(orbi_app PRIVATE
   ORBI_VERSION="${PROJECT_VERSION}")
 
 install(FILES ${CMAKE_SOURCE_DIR}/docs/orbiplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# Every unit test links every library of the project; the tests are defined after this
-# file is read, so they get this one at the end of the directory.
-function(orbi_link_convert_into_tests)
-  foreach(test_source ${ORBI_UNIT_TESTS})
-    get_filename_component(test_name ${test_source} NAME_WE)
-    if(TARGET ${test_name})
-      target_link_libraries(${test_name} PRIVATE orbi_app orbi_convert)
-    endif()
-  endforeach()
-  if(ORBI_TESTS)
-    # The picture and printout tests run the built program and read its PNG files back
-    # with libpng.
-    find_package(PNG REQUIRED)
-    foreach(test_name convert_picture_test convert_printout_test convert_examples_test)
-      if(TARGET ${test_name})
-        target_link_libraries(${test_name} PRIVATE PNG::PNG)
-        add_dependencies(${test_name} orbiplot)
-      endif()
-    endforeach()
-    # The installation under a temporary prefix, run from another folder.
-    add_test(NAME install_prefix
-      COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR})
-  endif()
-endfunction()
-cmake_language(DEFER CALL orbi_link_convert_into_tests)
-
-# The fuzz harness of the picture and printout readers; the fuzz build defines it with the
-# other harnesses (deferred like this call, which runs after it).
-function(orbi_link_convert_into_fuzz)
-  if(TARGET printout_fuzz)
-    target_link_libraries(printout_fuzz PRIVATE orbi_convert)
-  endif()
-endfunction()
-cmake_language(DEFER CALL orbi_link_convert_into_fuzz)

@@ -23,7 +23,7 @@ else()
   set(ORBI_ZLIB_LIBRARY ZLIB::ZLIB)
 endif()
 
-target_include_directories(orbi_hosts PRIVATE ${NCURSESW_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
+target_include_directories(orbi_hosts SYSTEM PRIVATE ${NCURSESW_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})
 target_link_libraries(orbi_hosts PUBLIC ${ORBI_CURSES_LIBRARIES} ${ORBI_ZLIB_LIBRARY})
 
 # The window host's SDL2 and the terminal host's sixel encoder (chafa) are looked up with
@@ -31,10 +31,5 @@ target_link_libraries(orbi_hosts PUBLIC ${ORBI_CURSES_LIBRARIES} ${ORBI_ZLIB_LIB
 # of another host loads neither library nor what they depend on.
 pkg_check_modules(SDL2 REQUIRED sdl2)
 pkg_check_modules(CHAFA REQUIRED chafa)
-target_include_directories(orbi_hosts PRIVATE ${SDL2_INCLUDE_DIRS} ${CHAFA_INCLUDE_DIRS})
+target_include_directories(orbi_hosts SYSTEM PRIVATE ${SDL2_INCLUDE_DIRS} ${CHAFA_INCLUDE_DIRS})
 target_link_libraries(orbi_hosts PUBLIC ${CMAKE_DL_LIBS})
-
-# The window and pixel tests, defined once the test programs exist.
-if(ORBI_TESTS)
-  cmake_language(DEFER CALL include ${CMAKE_SOURCE_DIR}/tests/window/window.cmake)
-endif()

@@ -9,22 +9,17 @@
 // for a database the next four bytes give the lengths of the header and index files, the
 // rest is the data file.
 //
-// Build (from the repository, with a configured build folder BUILD for the font table):
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
-//     fuzz/data_readers_fuzz.cpp src/platform/*.cpp src/control/*.cpp src/data/*.cpp \
-//     src/forms/*.cpp src/render/*.cpp src/output/*.cpp BUILD/generated/font_data.cpp \
-//     -o data_readers_fuzz
-//   ./data_readers_fuzz -max_total_time=60
+// Build and run it with the others: scripts/fuzz.sh (README.md).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
 
-#include "control/control.h"
-#include "control/flow.h"
-#include "control/program_state.h"
-#include "data/data.h"
-#include "data/readers.h"
+#include "top/top.h"
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 

@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "control/control.h"
-#include "control/flow.h"
-#include "control/program_state.h"
+#include "top/top.h"
+#include "base/flow.h"
+#include "base/program_state.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 

@@ -30,7 +30,7 @@ if ! command -v clang++ > /dev/null; then
   exit 1
 fi
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORBI_FUZZ=ON -DORBI_TESTS=OFF > /dev/null
+  -DORBI_FUZZ=ON -DORBI_TESTS=OFF -DORBI_WERROR=ON > /dev/null
 cmake --build "$build" -j"$(nproc)" --target "${harnesses[@]/%/_fuzz}" > /dev/null
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -6,8 +6,8 @@
 
 #include "app/file_commands.h"
 #include "app/run_setup.h"
-#include "control/control.h"
-#include "control/flow.h"
+#include "base/flow.h"
+#include "top/top.h"
 #include "hosts/headless_host.h"
 #include "hosts/terminal_host.h"
 #include "hosts/window_host.h"

@@ -492,10 +492,10 @@ class Parser {
     } else if (name == "printer") {
       int choice = Choice(where, "printer state", {"paperout", "fault", "timeout", "ready"});
       if (choice < 0) return;
-      constexpr PrinterFault faults[] = {PrinterFault::OutOfPaper, PrinterFault::DeviceFault,
+      constexpr PrinterFault Faults[] = {PrinterFault::OutOfPaper, PrinterFault::DeviceFault,
                                          PrinterFault::TimeOut, PrinterFault::None};
       item.kind = ItemKind::Printer;
-      item.printer = faults[choice];
+      item.printer = Faults[choice];
       ExpectClose(where);
     } else if (name == "ahead" || name == "busy") {
       return ParseKeysDirective(where, name == "busy");

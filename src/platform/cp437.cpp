@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<char32_t, 256> kUnicodeOf = {
+constexpr std::array<char32_t, 256> UnicodeOf = {
     // 0-31: blank for code 0, then the picture characters.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
@@ -48,7 +48,7 @@ const std::unordered_map<char32_t, int>& CodeOfUnicode() {
     std::unordered_map<char32_t, int> t;
     for (int code = 1; code < 256; ++code) {
       if (code >= 32 && code < 127) continue;  // ASCII maps to itself below
-      t.emplace(kUnicodeOf[static_cast<std::size_t>(code)], code);
+      t.emplace(UnicodeOf[static_cast<std::size_t>(code)], code);
     }
     return t;
   }();
@@ -59,7 +59,7 @@ const std::unordered_map<char32_t, int>& CodeOfUnicode() {
 
 char32_t Cp437ToUnicode(int code) {
   if (code < 0 || code > 255) return U' ';
-  return kUnicodeOf[static_cast<std::size_t>(code)];
+  return UnicodeOf[static_cast<std::size_t>(code)];
 }
 
 int UnicodeToCp437(char32_t c) {

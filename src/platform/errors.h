@@ -35,7 +35,7 @@ enum class ErrorCode : int {
 };
 
 // The identity of a guarded operation: a stable number shown on the fatal-error screen.
-// The program names its sites in an enum (control/sites.h); any enum converts.
+// The program names its sites in an enum (base/sites.h); any enum converts.
 struct OperationSite {
   int number = 0;
   constexpr OperationSite() = default;

@@ -25,11 +25,11 @@
 #include <utility>
 #include <vector>
 
-#include "control/control.h"
-#include "control/flow.h"
-#include "control/program_state.h"
-#include "control/sites.h"
-#include "forms/forms.h"
+#include "top/top.h"
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "base/sites.h"
+#include "parts/forms/forms.h"
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
 #include "platform/cp437.h"

@@ -1,6 +1,6 @@
 // The key bar, the binding of the function keys, F7, the main menu's loop and the ways a
 // handler leaves the activity it interrupted.
-#include "control/flow.h"
+#include "base/flow.h"
 #include "control_test_support.h"
 
 namespace {

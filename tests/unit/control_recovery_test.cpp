@@ -1,7 +1,7 @@
 // The error recovery's rules, called as the platform calls them, with the keys a user
 // would press at its messages.
-#include "control/flow.h"
-#include "control/sites.h"
+#include "base/flow.h"
+#include "base/sites.h"
 #include "control_test_support.h"
 
 namespace {

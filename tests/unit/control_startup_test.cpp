@@ -1,5 +1,5 @@
 // The title box, the two questions, and the loading of the text table.
-#include "control/sites.h"
+#include "base/sites.h"
 #include "control_test_support.h"
 
 namespace {

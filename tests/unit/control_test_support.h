@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "control/control.h"
-#include "control/program_state.h"
+#include "top/top.h"
+#include "base/program_state.h"
 #include "platform/pc.h"
 #include "test_pc.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../../tools/mkdb.h"
-#include "data/data.h"
-#include "data/readers.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
 #include "data_test_support.h"
 
 namespace {
@@ -173,6 +173,23 @@ TEST_F(DatabaseReader, ReadsTheFieldInIndexOrder) {
     EXPECT_EQ(Series(), (std::vector<float>{0, 200, 300, 1})) << width;
     EXPECT_EQ(State.SeriesMin, 0);
     EXPECT_EQ(State.SeriesMax, 300);
+    EXPECT_TRUE(ChannelClosed(1));
+    EXPECT_TRUE(ChannelClosed(2));
+  }
+}
+
+// Opened and read without the field chooser, as a command that names its field would: the
+// same series as the chooser's, with no key asked for.
+TEST_F(DatabaseReader, ReadsWithoutTheChooser) {
+  for (int width : {2, 4}) {
+    PlotRunReset();
+    Database(Orders, width);
+    const DatabaseFiles files = OpenDatabase();
+    EXPECT_EQ(files.width, width);
+    ASSERT_EQ(files.fields.size(), 4u);
+    ReadDatabaseValues(files, files.fields[2]);
+    EXPECT_EQ(Series(), (std::vector<float>{0, 200, 300, 1})) << width;
+    EXPECT_TRUE(host.waits.empty());
     EXPECT_TRUE(ChannelClosed(1));
     EXPECT_TRUE(ChannelClosed(2));
   }

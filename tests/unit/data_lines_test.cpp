@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/data.h"
-#include "data/readers.h"
+#include "base/base.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
 
 namespace {
 

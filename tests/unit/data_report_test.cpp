@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "control/sites.h"
-#include "data/data.h"
-#include "data/readers.h"
+#include "base/sites.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
 #include "data_test_support.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "control/control.h"
-#include "control/flow.h"
-#include "control/program_state.h"
+#include "top/top.h"
+#include "base/flow.h"
+#include "base/program_state.h"
 #include "platform/pc.h"
 #include "test_pc.h"
 

@@ -1,5 +1,6 @@
 // The plot-configuration form: its screen, its accept check in order, the configuration
 // files it loads and writes, and the default view range.
+#include <array>
 #include <string>
 
 #include "forms_test_support.h"
@@ -97,8 +98,8 @@ const CheckCase CheckCases[] = {
      "Left edge is greater than right edge"},
     {"grid and axes", Fill("3", "22", "10", "75", "Y", "Y", "Y", "NNN"), 19, 38,
      "Axis and Grid cannot both be Yes"},
-    {"the first failing step is the one reported", Fill("", "22", "10", "75", "Y", "Y", "Y", "NNN"),
-     9, 37, "No entry for this field"},
+    {"the first failing check is the one reported",
+     Fill("", "22", "10", "75", "Y", "Y", "Y", "NNN"), 9, 37, "No entry for this field"},
     {"a message of the filter stays when the left edge fails", "3<Enter>22<Enter>x<F10>", 13, 37,
      "This field requires a number"},
 };
@@ -113,14 +114,8 @@ TEST_P(ConfigCheckTable, RefusedOnTheFieldInError) {
   EXPECT_GE(Console().bells - bellsBefore, 1U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ConfigCheckTable, ::testing::ValuesIn(CheckCases),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != 0; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Checks, ConfigCheckTable, ::testing::ValuesIn(CheckCases),
+                         forms_test::CaseName<CheckCase>);
 
 TEST_F(ConfigTest, AcceptedFormSetsThePlotConfiguration) {
   ASSERT_TRUE(Configure(Fill("3", "22", "10", "75", "N", "Y", "Y", "NNN")));
@@ -192,6 +187,65 @@ TEST_F(ConfigTest, ViewAnswerOpensTheViewMenu) {
   EXPECT_EQ(Cells(3, 29, 27), "Viewing Menu for : SALES   ");
   EXPECT_EQ(State.FieldCount, 7);
 }
+
+// ---- The checks on the items' texts, without the form ----
+
+struct TextCase {
+  const char* name;
+  ConfigTexts texts;  // top, bottom, left, right, grid, axes, frame
+  int field;          // 0: passed
+  const char* message;
+  std::array<int, 8> config;  // PlotConfig as the checks leave it, from all zeros
+  bool typedAlike;            // the form, typed these texts, gives the same
+};
+
+const TextCase TextCases[] = {
+    {"a whole configuration", {"3", "22", "2", "78", "N", "Y", "Y"}, 0, "",
+     {3, 22, 2, 78, 0, 1, 1, 10}, true},
+    {"edges of one character and a grid", {"5", "9", " 4", "06", "Y", "N", "N"}, 0, "",
+     {5, 9, 4, 6, 1, 0, 0, 5}, true},
+    {"switches left blank are no", {"3", "22", "2", "78", "", " ", ""}, 0, "",
+     {3, 22, 2, 78, 0, 0, 0, 10}, true},
+    {"only a capital Y is yes", {"3", "22", "2", "78", "y", "n", "y"}, 0, "",
+     {3, 22, 2, 78, 0, 0, 0, 10}, false},
+    {"no top", {"", "22", "2", "78", "N", "N", "N"}, 1, "No entry for this field",
+     {0, 0, 0, 0, 0, 0, 0, 0}, true},
+    {"a bottom outside its limits, the top kept", {"3", "23", "2", "78", "N", "N", "N"}, 2,
+     "Entry is outside defined limit", {3, 23, 0, 0, 0, 0, 0, 0}, true},
+    {"a left edge outside its limits only rings", {"3", "22", "1", "78", "N", "N", "N"}, 3, "",
+     {3, 22, 1, 0, 0, 0, 0, 0}, true},
+    {"a right edge not beyond the left", {"3", "22", "40", "40", "N", "N", "N"}, 4,
+     "Left edge is greater than right edge", {3, 22, 40, 40, 0, 0, 0, 0}, true},
+    {"grid and axes", {"3", "22", "2", "78", "Y", "Y", "N"}, 6,
+     "Axis and Grid cannot both be Yes", {3, 22, 2, 78, 1, 1, 0, 0}, true},
+};
+
+std::array<int, 8> Fields(const PlotConfig& c) {
+  return {c.PlotTop,  c.PlotBottom, c.PlotLeft, c.PlotRight,
+          c.GridOn,   c.AxesOn,     c.FrameOn,  c.AxisDivisions};
+}
+
+class ConfigTextTable : public ConfigTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ConfigTextTable, ChecksAsTheFormDoes) {
+  const TextCase& c = GetParam();
+  PlotConfig config;
+  const AcceptResult result = CheckConfigTexts(c.texts, config);
+  EXPECT_EQ(result.passed, c.field == 0);
+  EXPECT_EQ(result.field, c.field);
+  EXPECT_EQ(result.message, c.message);
+  EXPECT_EQ(Fields(config), c.config);
+  if (!c.typedAlike) return;
+  // The form, the same texts typed into its fields, sets the same configuration.
+  const ConfigTexts& t = c.texts;
+  EXPECT_EQ(Configure(Fill(t[0].c_str(), t[1].c_str(), t[2].c_str(), t[3].c_str(), t[4].c_str(),
+                           t[5].c_str(), t[6].c_str(), "NNN")),
+            c.field == 0);
+  EXPECT_EQ(Fields(State.PlotConfig), c.config);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ConfigTextTable, ::testing::ValuesIn(TextCases),
+                         forms_test::CaseName<TextCase>);
 
 // ---- Configuration files ----
 

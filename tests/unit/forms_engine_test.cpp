@@ -2,7 +2,7 @@
 // bells and the messages of the type filters, the accept check on F10.
 #include <vector>
 
-#include "control/control.h"
+#include "top/top.h"
 #include "forms_test_support.h"
 
 namespace {
@@ -125,13 +125,7 @@ TEST_P(EngineTable, FieldsCursorBellsAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EngineTable, ::testing::ValuesIn(EngineCases),
-                         [](const ::testing::TestParamInfo<EngineCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != 0; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
-                         });
+                         forms_test::CaseName<EngineCase>);
 
 using EngineTest = forms_test::FormsTest;
 

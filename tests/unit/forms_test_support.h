@@ -12,10 +12,10 @@
 #include <vector>
 #include <string_view>
 
-#include "control/flow.h"
-#include "control/program_state.h"
-#include "control/sites.h"
-#include "forms/forms.h"
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "base/sites.h"
+#include "parts/forms/forms.h"
 #include "hosts/key_script.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
@@ -60,6 +60,16 @@ inline std::string MessageShown() {
   std::string text = Cells(25, 1, 40);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// A table case's name as a test name: letters and digits kept, anything else "_".
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p != 0; ++p) {
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  }
+  return name;
 }
 
 // Runs `activity`: true when it returned, false when it waited for a key after the queue

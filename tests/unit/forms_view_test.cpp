@@ -1,14 +1,17 @@
 // The view form: reading numbers from field cells, its accept check and spacing arithmetic,
 // and the view file.
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "forms_test_support.h"
-#include "render/render.h"
+#include "parts/render/render.h"
+#include "top/top.h"
 
 namespace {
 
+using forms_test::CaseName;
 using forms_test::Cells;
 using forms_test::Completes;
 using forms_test::MessageShown;
@@ -55,6 +58,13 @@ TEST_P(NumberTable, ReadRightToLeftFromTheCells) {
   PrintText(c.text);
   const int width = static_cast<int>(std::string(c.text).size());
   const FieldNumber number = ParseFieldNumber(5, 10, width, c.isSigned);
+  EXPECT_EQ(number.value, c.value) << '"' << c.text << '"';
+  EXPECT_EQ(number.empty, c.empty) << '"' << c.text << '"';
+}
+
+TEST_P(NumberTable, ReadTheSameFromTheText) {
+  const NumberCase& c = GetParam();
+  const FieldNumber number = FieldTextNumber(c.text, c.isSigned);
   EXPECT_EQ(number.value, c.value) << '"' << c.text << '"';
   EXPECT_EQ(number.empty, c.empty) << '"' << c.text << '"';
 }
@@ -109,16 +119,6 @@ TEST_F(ViewFormTest, TheDataLineTrapIsSwitchedOff) {
   KeyTrapOn(10);
   EXPECT_FALSE(View(""));
   EXPECT_EQ(KeyTrapState(10), TrapState::Off);
-}
-
-// A table case's name as a test name: letters and digits kept, anything else "_".
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != 0; ++p) {
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  }
-  return name;
 }
 
 struct ViewCase {
@@ -187,7 +187,68 @@ TEST_P(ViewCheckTable, RangeOrRefusal) {
   EXPECT_FALSE(HasFile("SALES.vue"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ViewCheckTable, ::testing::ValuesIn(ViewCases), CaseName<ViewCase>);
+INSTANTIATE_TEST_SUITE_P(Checks, ViewCheckTable, ::testing::ValuesIn(ViewCases),
+                         CaseName<ViewCase>);
+
+// ---- The checks on the range texts, without the form ----
+
+struct RangeTextCase {
+  const char* name;
+  ViewTexts texts;  // min x, max x, x spacing, min y, max y, y spacing: seven characters each
+  int field;        // 0: passed
+  const char* message;
+  ViewRange range;  // passed: the range filled in
+};
+
+const RangeTextCase RangeTextCases[] = {
+    {"all blank fills from the series",
+     {Blank7, Blank7, Blank7, Blank7, Blank7, Blank7}, 0, "", {1, 40, 0.5F, 99.5F}},
+    {"both ranges given",
+     {"      5", "     30", Blank7, "    -10", "     10", Blank7}, 0, "", {5, 30, -10, 10}},
+    {"a minimum and a spacing",
+     {"0      ", Blank7, "20     ", Blank7, Blank7, "  5    "}, 0, "", {0, 200, 0.5F, 50.5F}},
+    {"a maximum and a spacing",
+     {Blank7, "    100", "     10", Blank7, Blank7, Blank7}, 2,
+     "cannot enter both max x AND x spacing", {}},
+    {"a minimum not below the maximum",
+     {"      6", "      5", Blank7, Blank7, Blank7, Blank7}, 1,
+     "Minimum x must be less than maximum x", {}},
+    {"a y spacing of 0 empties the range",
+     {Blank7, Blank7, Blank7, Blank7, Blank7, "      0"}, 4,
+     "Minimum y must be less than maximum y", {}},
+};
+
+std::array<float, 4> Ends(const ViewRange& r) {
+  return {r.ViewXMin, r.ViewXMax, r.ViewYMin, r.ViewYMax};
+}
+
+class RangeTextTable : public ViewFormTest, public ::testing::WithParamInterface<RangeTextCase> {
+};
+
+TEST_P(RangeTextTable, ChecksAsTheFormDoes) {
+  const RangeTextCase& c = GetParam();
+  ViewRange range;
+  const AcceptResult result = CheckViewTexts(c.texts, range);
+  EXPECT_EQ(result.passed, c.field == 0);
+  EXPECT_EQ(result.field, c.field);
+  EXPECT_EQ(result.message, c.message);
+  if (c.field == 0) {
+    EXPECT_EQ(Ends(range), Ends(c.range));
+  }
+  // The form, the same texts typed into its fields, decides the same and leaves the same
+  // range.
+  std::string keys;
+  for (const std::string& text : c.texts) keys += text + "<Enter>";
+  const bool accepted = View(keys + "<F10>");
+  EXPECT_EQ(accepted, c.field == 0);
+  if (!accepted) {
+    EXPECT_EQ(MessageShown(), c.message);
+  }
+  EXPECT_EQ(Ends(State.ViewRange), Ends(range));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RangeTextTable, ::testing::ValuesIn(RangeTextCases),
+                         CaseName<RangeTextCase>);
 
 // A series without spread (one point; values that are all alike, as a text column's zeros).
 // An axis left blank takes its empty range on to the drawing, which answers it as it does
@@ -325,7 +386,7 @@ TEST_F(ViewFormTest, AfterAPlotTheFormDrawsItAgain) {
   State.PlotConfig = {3, 22, 2, 78, 0, 1, 1, 10};
   State.ViewRange = {1, 40, 0, 99};
   try {
-    EXPECT_THROW(DrawPlot(1), GoToMenuWait);
+    EXPECT_THROW(DrawPlot(PlotArea::FromConfig), GoToMenuWait);
     ASSERT_EQ(State.PlotDrawn, 1);
     KeyTrapOff(10);  // as the form has it when the keys are typed
     Press("<Enter>20<F10>");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,12 +260,16 @@ TEST_F(SpoolTest, AReaderThatGoesAwayOrStopsIsAFaultAndOneThatReadsGetsThePrinto
   fd = OpenPipeForReading();
   std::string first;
   outcome = Print("pipe", [&] {
-    // The first bytes, then the reader is gone while the printout still comes.
-    pollfd in{fd, POLLIN, 0};
-    poll(&in, 1, 10000);
-    char buffer[64];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) first.assign(buffer, static_cast<std::size_t>(n));
+    // The first bytes (the program may send them one write at a time), then the reader is
+    // gone while the printout still comes.
+    while (first.size() < 3) {
+      pollfd in{fd, POLLIN, 0};
+      if (poll(&in, 1, 10000) <= 0) break;
+      char buffer[64];
+      const ssize_t n = read(fd, buffer, std::min(sizeof buffer, 3 - first.size()));
+      if (n <= 0) break;
+      first.append(buffer, static_cast<std::size_t>(n));
+    }
     close(fd);
   });
   EXPECT_EQ(outcome.status, 0) << outcome.err;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/flow.h"
+#include "base/flow.h"
 #include "output_test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "control/control.h"
-#include "control/program_state.h"
-#include "output/output.h"
+#include "top/top.h"
+#include "base/program_state.h"
+#include "parts/output/output.h"
 #include "platform/pc.h"
 #include "test_pc.h"
 

@@ -6,7 +6,7 @@
 
 #include "render_test_support.h"
 
-#include "control/sites.h"
+#include "base/sites.h"
 
 namespace {
 

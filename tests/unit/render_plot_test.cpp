@@ -5,9 +5,9 @@
 
 #include "render_test_support.h"
 
-#include "control/sites.h"
+#include "base/sites.h"
 #include "platform/files.h"
-#include "render/render.h"
+#include "parts/render/render.h"
 
 namespace {
 
@@ -251,6 +251,53 @@ TEST_F(RenderCopyTest, TheWriteProtectTabIsRaised) {
     EXPECT_EQ(e.code, ErrorCode::DiskWriteProtected);
     EXPECT_EQ(e.site, OperationSite(Site::CopySaveImage));
   }
+}
+
+// ---- The whole plot ----
+
+class DrawPlotTest : public RenderCopyTest {
+ protected:
+  void SetUp() override {
+    RenderCopyTest::SetUp();
+    Series({2, 8, 30, 8, 2});
+    State.PlotConfig = WidestArea();
+    State.PlotConfig.FrameOn = 1;
+    State.PlotConfig.AxesOn = 1;
+    State.ViewRange = {1, 5, 0, 10};
+  }
+  // The display memory of text rows 1-23, above the data line and the key bar.
+  static std::vector<std::uint8_t> PlotRows() {
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < 23 * 8; ++y) {
+      for (int x = 0; x < ScreenWidth; x += 8) {
+        rows.push_back(DisplayMemory()[static_cast<std::size_t>(ScreenImageOffset(x, y))]);
+      }
+    }
+    return rows;
+  }
+  static std::vector<std::uint8_t> Plotted(PlotArea area) {
+    EXPECT_THROW(DrawPlot(area), GoToMenuWait);
+    return PlotRows();
+  }
+};
+
+// The picture drawn alone, without keys, clean copy or data line, is the plot's.
+TEST_F(DrawPlotTest, ThePictureAloneIsThePlotsPicture) {
+  const std::vector<std::uint8_t> plot = Plotted(PlotArea::FromConfig);
+  SetGraphicsMode();
+  InitGraphics();
+  SetViewport(PlotAreaViewport(State.PlotConfig));
+  DrawPlotPicture();
+  EXPECT_EQ(PlotRows(), plot);
+  EXPECT_GT(LitCount(), 0);
+}
+
+// A new plot takes its area from PlotConfig; a re-plot keeps the area it was drawn in.
+TEST_F(DrawPlotTest, AReplotKeepsThePlotArea) {
+  const std::vector<std::uint8_t> wide = Plotted(PlotArea::FromConfig);
+  State.PlotConfig.PlotLeft = 40;
+  EXPECT_EQ(Plotted(PlotArea::Kept), wide);
+  EXPECT_NE(Plotted(PlotArea::FromConfig), wide);
 }
 
 }  // namespace

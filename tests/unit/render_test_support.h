@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "control/program_state.h"
+#include "base/program_state.h"
 #include "platform/pc.h"
-#include "render/drawing_layer.h"
+#include "parts/render/drawing_layer.h"
 #include "test_pc.h"
 
 namespace render_test {

@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "../../tools/mkdb.h"
-#include "control/control.h"
-#include "control/sites.h"
+#include "top/top.h"
+#include "base/sites.h"
 #include "platform/file_backing.h"
 #include "test_pc.h"
 

@@ -10,17 +10,19 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <cctype>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "control/control.h"
-#include "control/flow.h"
-#include "control/program_state.h"
-#include "control/sites.h"
+#include "top/top.h"
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "base/sites.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 
@@ -35,19 +37,43 @@ inline std::string ReadRepositoryFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Every enumerator of Site with its number, as control/sites.h spells them.
+// One enumerator line of sites.h, "  Name = 123,": its name and number, or nothing.
+inline std::optional<std::pair<std::string, int>> SiteLine(std::string_view line) {
+  const auto skipBlanks = [&] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  const auto take = [&](auto accepted) {
+    std::size_t n = 0;
+    while (n < line.size() && accepted(line[n])) ++n;
+    const std::string_view taken = line.substr(0, n);
+    line.remove_prefix(n);
+    return taken;
+  };
+  skipBlanks();
+  if (line.empty() || line.front() < 'A' || line.front() > 'Z') return std::nullopt;
+  const std::string name(take([](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
+  skipBlanks();
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line.remove_prefix(1);
+  skipBlanks();
+  const std::string_view digits = take([](char c) { return c >= '0' && c <= '9'; });
+  skipBlanks();
+  if (digits.empty() || line.empty() || line.front() != ',') return std::nullopt;
+  return std::pair{name, std::stoi(std::string(digits))};
+}
+
+// Every enumerator of Site with its number, as base/sites.h spells them.
 inline std::map<std::string, int> SitesOfTheProgram() {
   const std::string text =
-      ReadRepositoryFile(std::string(ORBI_SOURCE_DIR) + "/src/control/sites.h");
+      ReadRepositoryFile(std::string(ORBI_SOURCE_DIR) + "/src/base/sites.h");
   std::map<std::string, int> sites;
-  const std::regex entry(R"(^\s*([A-Z][A-Za-z0-9]*)\s*=\s*([0-9]+)\s*,)");
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::smatch match;
-    const std::string line = text.substr(start, end - start);
-    if (std::regex_search(line, match, entry)) sites[match[1]] = std::stoi(match[2]);
+    if (const auto site = SiteLine(std::string_view(text).substr(start, end - start))) {
+      sites[site->first] = site->second;
+    }
     start = end + 1;
   }
   return sites;

@@ -21,7 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "control/program_state.h"
+#include "base/program_state.h"
+#include "top/top.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 
@@ -134,8 +135,10 @@ inline void ResetPc(Host* host = nullptr) {
   ResetMachine();
 }
 
-// The program state as after start-up's first step: every field reset, the start values set.
+// The program state as start-up first sets it: the key table in place, every field reset,
+// the start values set.
 inline void ResetProgram() {
+  SetKeyTable(CommandKeys());
   ResetProgramState();
   SetStartValues();
 }

@@ -1,0 +1,116 @@
+// The program's base: what every screen of every part uses. The key bar and its traps, the
+// ways out of an activity, the error recovery that every failing operation raises into, the
+// small screen helpers, the messages that give up a plot run, the pieces every chooser
+// shares and the clean copy of the plot. The parts (data, forms, render, output) include
+// this and the platform, never each other; the base includes only the platform.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "base/flow.h"
+#include "base/program_state.h"
+#include "base/sites.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+
+// ---- Key bar and traps ----
+// One function key: the handler it runs while live, its label on row 25 and the label's
+// column (an empty label is never shown).
+struct KeyEntry {
+  KeyHandler handler = nullptr;
+  std::string_view label;
+  int column = 0;
+};
+// F1..F10.
+using KeyTable = std::array<KeyEntry, 10>;
+// The table ShowKeyBar and ArmKeys bind from; the top sets it at start. Until then every
+// key is refused and no label is shown.
+void SetKeyTable(const KeyTable& table);
+// Draws row 25 from LiveKeyMask, then ArmKeys.
+void ShowKeyBar();
+// Binds each live key to its handler and every other one to RefuseKey, and switches the
+// traps of F1-F9 on (F10's is switched by the screens that draw and leave a plot).
+void ArmKeys();
+void RefuseKey();
+void ToggleKeyRow();  // F7
+
+// ---- Ways out of an activity (flow.h) ----
+[[noreturn]] void MainMenu();  // abandons every activity: throws GoToMainMenu
+[[noreturn]] void MenuWait();  // abandons every activity: throws GoToMenuWait
+[[noreturn]] void ExitProgram();
+
+// ---- Error recovery ----
+void ErrorRecovery(ErrorCode code, OperationSite site);
+[[noreturn]] void FatalErrorScreen(ErrorCode code, OperationSite site);
+// Whether the recovery is handling an error at this moment (tests).
+bool RecoveryActive();
+// The code of the error the recovery handled last.
+ErrorCode LastErrorCode();
+// Whether a site is one of the print command's printer operations, whose faults end the
+// printout at its clean-up.
+bool IsPrintSite(OperationSite site);
+
+// The files of the running save: its scratch file and the saved-plot file it is renamed to
+// ("A:scrn.tmp", "A:SALES.plt"), so that the recovery can put the scratch file in place of
+// an old plot of that name; both empty outside a save.
+struct SaveFiles {
+  std::string scratch;
+  std::string target;
+};
+const SaveFiles& RunningSave();
+// Names the running save's files for as long as it lives, however the save ends.
+class RunningSaveScope {
+ public:
+  RunningSaveScope(std::string scratch, std::string target);
+  ~RunningSaveScope();
+  RunningSaveScope(const RunningSaveScope&) = delete;
+  RunningSaveScope& operator=(const RunningSaveScope&) = delete;
+};
+
+// ---- Small screen helpers every screen uses ----
+// Cursor to (row, column), then PrintText. The cursor's visibility is left as it is.
+void PrintAt(int row, int column, std::string_view text, bool lineEnd = false);
+// Cursor to (row, column), hidden, then PrintText.
+void PrintAtHidden(int row, int column, std::string_view text, bool lineEnd = false);
+// `count` blanks from (row, column 1) without a line end.
+void BlankRow(int row, int count = 78);
+// A "press any key" wait: one key taken and returned (the caller may ignore it).
+std::string WaitAnyKey();
+// Letters a to z become capitals; every other character is left alone.
+std::string UpperCase(std::string_view text);
+
+// ---- Messages that give up a plot run for the main menu ----
+// `text` on row 1, blanked first, with the bell; one key; then the main menu.
+[[noreturn]] void MessageThenMainMenu(std::string_view text);
+// `text` alone on a cleared screen with the bell; file 1 closed at `closeSite`; one key;
+// then the main menu.
+[[noreturn]] void ClearedMessageThenMainMenu(std::string_view text, OperationSite closeSite);
+// The readers' messages, which the error recovery also gives.
+// "This does not appear to be a RECORDA file", on a cleared screen, file 1 closed.
+[[noreturn]] void NotARecordaFile(OperationSite closeSite);
+// "Index file is corrupted", on row 1.
+[[noreturn]] void IndexFileCorrupted();
+
+// ---- What every chooser shares: the list layout and the typed entry on row 1 ----
+struct ListCell {
+  int row = 0;
+  int column = 0;
+};
+// Entry i (from 0): row (i mod 16) + 3, column 16 (i div 16) + 1.
+ListCell ListCellPosition(int i);
+// Entry i of a chooser's list at ListCellPosition(i), cut at the screen's right edge.
+void PrintListEntry(int i, std::string_view name);
+// The one-line typed entry on row 1 used by every chooser. With `storeAsTyped` false the
+// letters are stored as capitals (the file choosers); with true they are stored as typed
+// (the field choosers, which upper-case the text after Enter).
+std::string PromptLineEntry(std::string_view prompt, bool storeAsTyped = false);
+// The typed entry once its prompt of `promptLength` characters stands on row 1: the text
+// begins two columns after it; Backspace erases, Enter ends it, 15 characters at most.
+std::string EntryAfterPrompt(int promptLength, bool storeAsTyped);
+
+// ---- The clean copy of the plot ----
+// Writes the screen to SCREEN.BAS on the data drive and reads it back into CleanPlotImage,
+// which label mode erases back to.
+void CopyToCleanImage();

@@ -1,0 +1,89 @@
+// The report listing reader: title, header line, dash row, then the records of the data
+// area, each giving the value in the chosen column's range.
+#include "base/base.h"
+#include "parts/data/data.h"
+#include "parts/data/readers.h"
+
+namespace {
+constexpr int HeaderSearch = 5;    // lines after the title
+constexpr int DashRowSearch = 11;  // lines after the header line
+
+std::string ReadTitle() {
+  for (;;) {
+    std::string line = ReadLine(1, Site::ReportReadTitle);
+    if (!line.empty() && !IsBlankOnly(line)) return line;
+  }
+}
+
+// The header position, and the lines read past the header line while looking for it.
+struct HeaderFound {
+  int position = 0;
+  std::vector<std::string> readAhead;
+};
+
+// The header position of FieldName among the lines after the title. A line holding it at the
+// column of the dash run the user chose wins, so a subtitle that also names the field does
+// not move the column read. Once a line holds it elsewhere, the lines after it are looked
+// through as far as the dash row, which ends the heading lines; if none holds it at the
+// chosen column, that first line decides, and the lines read past it are kept for the dash
+// row search.
+HeaderFound FindHeader() {
+  HeaderFound found;
+  for (int n = 0; n < HeaderSearch; ++n) {
+    std::string line = ReadLine(1, Site::ReportReadHeader);
+    if (found.position != 0 && HasDashRule(line)) {
+      found.readAhead.push_back(std::move(line));
+      return found;
+    }
+    const int p = FindHeaderPosition(line, State.FieldName, ChosenReportColumn);
+    if (p != 0 && (p == ChosenReportColumn || ChosenReportColumn < 1)) return {p, {}};
+    if (found.position != 0) {
+      found.readAhead.push_back(std::move(line));
+    } else {
+      found.position = p;
+    }
+  }
+  if (found.position == 0) NotARecordaFile(Site::ReportClose);
+  return found;
+}
+
+// The first line with "----" among the 11 after the header line, taking first the lines the
+// header search has already read past it.
+std::string FindDashRow(std::vector<std::string>& readAhead) {
+  for (int n = 0; n < DashRowSearch; ++n) {
+    const auto ahead = static_cast<std::size_t>(n);
+    std::string line = ahead < readAhead.size() ? std::move(readAhead[ahead])
+                                                : ReadLine(1, Site::ReportReadDashRow);
+    if (HasDashRule(line)) return line;
+  }
+  NotARecordaFile(Site::ReportClose);
+}
+
+// A repeated page heading runs up to and including the next line with "----".
+void SkipPageHeading() {
+  while (!HasDashRule(ReadLine(1, Site::ReportReadHeading))) {
+  }
+}
+}  // namespace
+
+void ReadReport() {
+  OpenInput(1, State.DataFileName, Site::ReportOpen);
+  const std::string title = ReadTitle();
+  HeaderFound header = FindHeader();
+  const ColumnRange range = FieldColumnRange(FindDashRow(header.readAhead), header.position);
+  const int capacity = PointCapacity();
+  while (State.PointCount < capacity) {
+    const std::string line = ReadLine(1, Site::ReportReadData);
+    const ReportLine kind = ClassifyReportLine(line, title);
+    if (kind == ReportLine::Total) break;
+    if (kind == ReportLine::Subtotals) {
+      ReadLine(1, Site::ReportReadSubtotal);  // the line after it goes with the block
+    } else if (kind == ReportLine::PageHeading) {
+      SkipPageHeading();
+    } else if (kind == ReportLine::Record) {
+      AddPointValue(TextToNumber(FieldText(line, range)));
+      ShowProgress();
+    }
+  }
+  Close(1, Site::ReportClose);
+}

@@ -1,0 +1,16 @@
+// Plot rendering: the drawing layer, frame, grid and axes, the series and the data line.
+#pragma once
+
+#include <string>
+
+// Where a plot is drawn: in the plot area PlotConfig gives (a new plot), or in the one the
+// plot on the screen was drawn in (the view menu's re-plot with new ranges).
+enum class PlotArea { FromConfig, Kept };
+
+// Draws the plot on the graphics screen, keeps its clean copy, writes the data line and
+// continues in MenuWait with the plot screen's keys.
+[[noreturn]] void DrawPlot(PlotArea area);
+// The frame, grid or axes and the series over ViewRange, in the plot area set last, on the
+// graphics screen as it stands: the picture alone, without keys or data line.
+void DrawPlotPicture();
+void ToggleDataLine();  // F10
