@@ -1,7 +1,7 @@
 #include "hosts/dumps.h"
 
-#include "hosts/cp437.h"
 #include "hosts/png_writer.h"
+#include "platform/cp437.h"
 #include "platform/picture.h"
 
 std::string TextDump(const ConsoleState& console) {

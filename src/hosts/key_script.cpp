@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "hosts/cp437.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace keyscript {

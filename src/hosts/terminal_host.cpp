@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "hosts/braille.h"
-#include "hosts/cp437.h"
 #include "hosts/end_signals.h"
 #include "hosts/picture_view.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_pixels.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 // ---- What the signal handlers need, kept where they can reach it safely ----

@@ -3,7 +3,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "hosts/cp437.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace {

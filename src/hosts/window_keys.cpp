@@ -2,7 +2,7 @@
 
 #include <SDL_keycode.h>
 
-#include "hosts/cp437.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 
 namespace {

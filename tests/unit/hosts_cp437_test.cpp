@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 
