@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/font_table.h"
@@ -68,11 +70,18 @@ std::uint64_t PackRows(const CellRows& rows) {
 // the pixels it was put with. The cell reads as that character while it still shows those
 // pixels; a line drawn through it or the label cursor over it hides it, and putting the
 // same pixels back shows it again.
+// The code is read only while the rows are not empty, so a mark with none is all zero: the
+// marks start in zeroed memory and are cleared as bytes (a blank code put them into the
+// program's data, and the compiler cleared them mark by mark, a tenth of a short run).
 struct CellMark {
-  std::uint8_t code = Blank;
+  std::uint8_t code = 0;
   CellRows rows{};
 };
 using CellMarks = std::array<CellMark, TextRows * TextColumns>;
+static_assert(std::is_trivially_copyable_v<CellMark>);
+void ClearMarks(CellMarks& marks) {
+  std::memset(static_cast<void*>(marks.data()), 0, sizeof marks);
+}
 CellMarks Marks;
 // The character each cell last showed before the graphics screen was cleared (nothing
 // after a change of mode): a picture read back after a clear, such as a plot read back
@@ -161,7 +170,7 @@ void NextRow() {
 
 void ClearEverything() {
   Screen.cells.fill(Blank);
-  Marks.fill(CellMark{});
+  ClearMarks(Marks);
   Screen.display.fill(0);
   Screen.cursor.row = 1;
   Screen.cursor.column = 1;
@@ -171,7 +180,7 @@ void ClearEverything() {
 
 void SetMode(ScreenMode mode) {
   Screen.mode = mode;
-  ClearedMarks.fill(CellMark{});
+  ClearMarks(ClearedMarks);
   ClearEverything();
 }
 
@@ -211,7 +220,7 @@ void ResetConsole() {
   const std::uint64_t version = Screen.version;
   Screen = ConsoleState{};
   Screen.version = version;
-  ClearedMarks.fill(CellMark{});
+  ClearMarks(ClearedMarks);
   ClearEverything();
 }
 
