@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t FlushAt = std::size_t{1} << 16;
 
-unsigned char Code(char c) {
+constexpr unsigned char Code(char c) {
   return static_cast<unsigned char>(c);
 }
 
@@ -48,20 +48,32 @@ const std::array<std::string, 256>& Utf8OfCode() {
   return table;
 }
 
-// Whether a byte of the page goes into the output as it is: ASCII that needs nothing
-// done to it in the format. `special` names the bytes that do.
-bool Plain(char c, std::string_view special) {
-  return Code(c) >= 0x20 && Code(c) < 0x80 && special.find(c) == std::string_view::npos;
+// Which bytes of the page need something done to them in a format: codes from 128 and
+// byte 0 always, and the format's own `special` bytes (with every control character, for
+// JSON).
+using Attention = std::array<bool, 256>;
+constexpr Attention AttentionTo(std::string_view special, bool controls) {
+  Attention table{};
+  for (int code = 0; code < 256; ++code) {
+    table[static_cast<std::size_t>(code)] = code == 0 || code >= 0x80 || (controls && code < 0x20);
+  }
+  for (char c : special) table[Code(c)] = true;
+  return table;
 }
 
-// Appends the text of the page as UTF-8, each byte in `special` (and each control
-// character, byte 0 and code from 128) through `put`.
+// The place of the first byte from `from` that needs attention, or the text's size.
+std::size_t NextAttention(std::string_view text, std::size_t from, const Attention& table) {
+  while (from < text.size() && !table[Code(text[from])]) ++from;
+  return from;
+}
+
+// Appends the text of the page as UTF-8: the bytes that need no attention as they are,
+// the others through `put`.
 template <class Put>
-void AppendConverted(std::string& out, std::string_view text, std::string_view special, Put put) {
+void AppendConverted(std::string& out, std::string_view text, const Attention& table, Put put) {
   std::size_t i = 0;
   while (i < text.size()) {
-    std::size_t j = i;
-    while (j < text.size() && Plain(text[j], special)) ++j;
+    const std::size_t j = NextAttention(text, i, table);
     out.append(text, i, j - i);
     if (j == text.size()) break;
     put(out, text[j]);
@@ -96,22 +108,31 @@ void PutJsonCode(std::string& out, char c) {
   PutCode(out, c);
 }
 
-// What makes a CSV field need its quotes.
+// What makes a CSV field need its quotes, and what needs attention inside them.
 constexpr std::string_view CsvSpecial = ",\"\r\n";
+constexpr Attention CsvPlain = AttentionTo(CsvSpecial, false);
+constexpr Attention CsvQuoted = AttentionTo("\"", false);
+constexpr Attention JsonPlain = AttentionTo("\"\\", true);
+constexpr Attention AsciiPlain = AttentionTo("", false);
 
 // A CSV field from text of the page, or from UTF-8.
 void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) {
-  const bool quoted = text.find_first_of(CsvSpecial) != std::string_view::npos;
+  // Most fields need nothing: they go in at once.
+  const std::size_t first = NextAttention(text, 0, CsvPlain);
+  if (first == text.size()) {
+    out += text;
+    return;
+  }
+  const bool quoted = text.find_first_of(CsvSpecial, first) != std::string_view::npos;
   if (quoted) out += '"';
   // Within quotes only the quote itself is doubled.
-  const std::string_view special = quoted ? "\"" : "";
   if (!fromCodePage) {  // UTF-8 already
     for (char c : text) {
       if (c == '"') out += '"';
       out += c;
     }
   } else {
-    AppendConverted(out, text, special, [](std::string& o, char c) {
+    AppendConverted(out, text, quoted ? CsvQuoted : AsciiPlain, [](std::string& o, char c) {
       if (c == '"') o += '"';
       PutCode(o, c);
     });
@@ -123,7 +144,7 @@ void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) 
 void AppendJsonString(std::string& out, std::string_view text, bool fromCodePage) {
   out += '"';
   if (fromCodePage) {
-    AppendConverted(out, text, "\"\\", PutJsonCode);
+    AppendConverted(out, text, JsonPlain, PutJsonCode);
   } else {
     // UTF-8 already: only the escapes.
     for (char c : text) {
@@ -141,7 +162,7 @@ void AppendJsonString(std::string& out, std::string_view text, bool fromCodePage
 
 std::string ExportText(std::string_view text) {
   std::string out;
-  AppendConverted(out, Trimmed(text), "", PutCode);
+  AppendConverted(out, Trimmed(text), AsciiPlain, PutCode);
   return out;
 }
 

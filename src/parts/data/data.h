@@ -47,10 +47,11 @@ std::string DataDriveFileName(std::string_view base, std::string_view extension)
 
 // ---- The readers' walks over every record, which the export shares ----
 // The head of the listing DataFileName as the report reader finds it for FieldName (at
-// ChosenReportColumn): its title and the field's columns; channel 1 is left open at the
-// first line of the data area.
+// ChosenReportColumn): its title, the dash row above the data area and the field's columns
+// in it; channel 1 is left open at the first line of the data area.
 struct ReportHead {
   std::string title;
+  std::string dashRow;
   ColumnRange range;
 };
 ReportHead OpenReport();

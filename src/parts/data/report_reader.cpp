@@ -79,7 +79,8 @@ ReportHead OpenReport() {
   ReportHead head;
   head.title = ReadTitle();
   HeaderFound header = FindHeader();
-  head.range = FieldColumnRange(FindDashRow(header.readAhead), header.position);
+  head.dashRow = FindDashRow(header.readAhead);
+  head.range = FieldColumnRange(head.dashRow, header.position);
   return head;
 }
 
