@@ -12,6 +12,11 @@
 void ChooseDataFile();
 // Sets FieldName (and ChosenReportColumn) from the listing DataFileName names.
 void ChooseReportField();
+// The fields the report field chooser lists: the names cut from the heading line over the
+// dash row among the first lines of the listing DataFileName (at most MaxReportFields),
+// each with the column of its run of dashes. A listing without a dash row there, or
+// without names over it, gives the chooser's message and the main menu.
+std::vector<ReportFieldName> ReportFields();
 // The series from the listing DataFileName, in FieldName's column.
 void ReadReport();
 // The database of DataFileBase: its header, the layout of its index, the field chooser and
