@@ -102,28 +102,6 @@ std::string HostSpelling(std::string_view dosName) {
   return out;
 }
 
-// The DOS form of a host name, when it is a DOS name at all: valid UTF-8 whose every
-// character the code page has, and a valid name in it; in capitals, no point at its end.
-std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
-  std::string codes;
-  codes.reserve(hostName.size());
-  for (std::size_t at = 0; at < hostName.size();) {
-    const auto byte = static_cast<unsigned char>(hostName[at]);
-    if (byte < 0x80) {  // most names are ASCII: no decoding
-      codes += Upper(static_cast<char>(byte));
-      ++at;
-      continue;
-    }
-    const long c = DecodeUtf8(hostName, at);
-    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
-    if (code < 0) return std::nullopt;
-    codes += static_cast<char>(code);
-  }
-  if (!IsValidDosName(codes)) return std::nullopt;
-  if (codes.back() == '.') codes.pop_back();
-  return codes;
-}
-
 // Whether a host name can have the DOS extension (in capitals): for an extension in ASCII,
 // its last bytes are a point and the extension in any letter case. A quick look that lets
 // a listing pass over the many names of other extensions without converting them.
@@ -673,6 +651,27 @@ void TakeLock(Drive& drive) {
 }
 
 }  // namespace
+
+std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
+  std::string codes;
+  codes.reserve(hostName.size());
+  for (std::size_t at = 0; at < hostName.size();) {
+    const auto byte = static_cast<unsigned char>(hostName[at]);
+    if (byte < 0x80) {  // most names are ASCII: no decoding
+      codes += Upper(static_cast<char>(byte));
+      ++at;
+      continue;
+    }
+    const long c = DecodeUtf8(hostName, at);
+    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
+    if (code < 0) return std::nullopt;
+    codes += static_cast<char>(code);
+  }
+  if (!IsValidDosName(codes)) return std::nullopt;
+  if (codes.back() == '.') codes.pop_back();
+  return codes;
+}
+
 
 // ---- Names ----
 

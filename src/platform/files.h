@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,11 @@ bool FileExists(std::string_view name, OperationSite site);
 // name, at most 50: each "NAME    .EXT" (8 + "." + 3, capitals, blank-padded).
 std::vector<std::string> DirectoryListing(char drive, std::string_view extension,
                                           OperationSite site);
+
+// The DOS form of a host name, as the drives list it, when it is a DOS name at all: valid
+// UTF-8 whose every character the code page has, and a valid name in it; in capitals
+// (a-z only), no point at its end.
+std::optional<std::string> DosFormOfHostName(std::string_view hostName);
 
 // Whether the name is a valid DOS name (base 1-8 characters, extension 0-3, allowed
 // characters only); the drive prefix, if any, is not part of the check.

@@ -1,0 +1,161 @@
+#include "app/batch_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t BufferBytes = 1 << 16;
+constexpr int StandardOutput = 1;
+
+std::string CannotWrite(const std::string& path, int error) {
+  return "cannot write " + (path.empty() ? std::string("standard output") : path) + ": " +
+         std::strerror(error);
+}
+
+// The mode a new file gets from the process's umask, as open(2) would give it.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+std::optional<BatchDataFile> DataFileOfPath(const std::string& path, std::string& error) {
+  const fs::path given(path);
+  std::error_code ec;
+  fs::path absolute = fs::absolute(given, ec);
+  if (ec) absolute = given;
+  const std::string name = given.filename().string();
+  std::string folder = absolute.parent_path().lexically_normal().string();
+  if (folder.empty()) folder = ".";
+  return BatchDataFileOf(folder, name, error);
+}
+
+int SayBatchFailure(const std::string& file, std::string_view words) {
+  std::cerr << "orbiplot: " << file << ": " << words << '\n';
+  return BatchFailed;
+}
+
+OutputFile::~OutputFile() {
+  Abandon();
+}
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  Abandon();
+  if (path.empty() || path == "-") {
+    fd_ = StandardOutput;
+    return true;
+  }
+  target_ = path;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      error = "cannot write " + path + ": it is a folder";
+      return false;
+    }
+    // A pipe or a device takes the bytes as they come: there is nothing to rename over.
+    if (!S_ISREG(info.st_mode)) {
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd_ < 0) {
+        error = CannotWrite(path, errno);
+        return false;
+      }
+      ownsFd_ = true;
+      return true;
+    }
+  }
+  std::string folder = fs::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  std::string scratch = folder + "/.orbiplot-scratch-XXXXXX";
+  fd_ = ::mkostemp(scratch.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    error = CannotWrite(path, errno);
+    return false;
+  }
+  ownsFd_ = true;
+  scratch_ = scratch;
+  if (::fchmod(fd_, NewFileMode()) != 0) {
+    error = CannotWrite(path, errno);
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Write(std::string_view bytes) {
+  if (writeError_ != 0 || fd_ < 0) return false;
+  buffer_.append(bytes);
+  return buffer_.size() < BufferBytes || Flush();
+}
+
+bool OutputFile::Flush() {
+  std::size_t done = 0;
+  while (writeError_ == 0 && done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writeError_ = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+  return writeError_ == 0;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (fd_ < 0) {
+    error = "no output file is open";
+    return false;
+  }
+  Flush();
+  // What the disk has taken is made durable before the name points to it.
+  if (writeError_ == 0 && !scratch_.empty() && ::fsync(fd_) != 0) writeError_ = errno;
+  if (ownsFd_) {
+    if (::close(fd_) != 0 && writeError_ == 0) writeError_ = errno;
+    ownsFd_ = false;
+  }
+  fd_ = -1;
+  if (writeError_ == 0 && !scratch_.empty() &&
+      std::rename(scratch_.c_str(), target_.c_str()) != 0) {
+    writeError_ = errno;
+  }
+  if (writeError_ != 0) {
+    error = CannotWrite(target_, writeError_);
+    Abandon();
+    return false;
+  }
+  scratch_.clear();
+  return true;
+}
+
+void OutputFile::Abandon() {
+  if (ownsFd_) ::close(fd_);
+  ownsFd_ = false;
+  fd_ = -1;
+  if (!scratch_.empty()) ::unlink(scratch_.c_str());
+  scratch_.clear();
+  target_.clear();
+  buffer_.clear();
+  writeError_ = 0;
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
+  OutputFile out;
+  if (!out.Open(path, error)) return false;
+  out.Write(bytes);
+  return out.Commit(error);
+}
