@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/numbers.h"
@@ -251,18 +252,18 @@ void RecordWriter::Record(const std::vector<std::string_view>& values) {
     buffer_ += "\r\n";
   }
   anyRecord_ = true;
-  FlushIfFull();
+  if (buffer_.size() >= FlushAt) Flush();
 }
 
 void RecordWriter::End() {
   if (format_ == ExportFormat::Json) buffer_ += anyRecord_ ? "\n]\n" : "]\n";
-  output_(buffer_);
-  buffer_.clear();
   ended_ = true;
+  Flush();
 }
 
-void RecordWriter::FlushIfFull() {
-  if (buffer_.size() < FlushAt) return;
-  output_(buffer_);
-  buffer_.clear();
+void RecordWriter::Flush() {
+  // Cleared first: an output that fails by throwing leaves nothing to hand on twice.
+  const std::string pending = std::exchange(buffer_, {});
+  buffer_.reserve(FlushAt + 4096);
+  output_(pending);
 }

@@ -40,12 +40,13 @@ class RecordWriter final : public RecordSink {
   void Fields(const std::vector<std::string>& names, const std::vector<int>& numbers) override;
   void Record(const std::vector<std::string_view>& values) override;
   void End() override;
+  // Hands on what is gathered so far.
+  void Flush();
   // Whether End has been called: every record the data file has was written.
   bool Ended() const { return ended_; }
 
  private:
   void PutValue(std::string_view text);
-  void FlushIfFull();
 
   ExportFormat format_;
   bool numbers_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iostream>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,8 @@ constexpr FileCommand FileCommands[] = {
      PictureCommand},
     {"printout", Command::Printout, 2, 2, "needs the spool file and the file to write",
      PrintoutCommand},
+    {"export", Command::Export, 1, std::numeric_limits<std::size_t>::max(),
+     "needs the data file", ExportCommand},
 };
 
 int Run(const FileCommand& file, const std::vector<std::string>& args) {

@@ -53,12 +53,17 @@ constexpr OptionSpec Table[] = {
     {Command::Picture, "--help", "-h", None, Once, None, None},
     {Command::Printout, "--printer-type", None, "I|E", Once, None, None},
     {Command::Printout, "--help", "-h", None, Once, None, None},
+    {Command::Export, "-o", None, "OUT", Once, None, None},
+    {Command::Export, "--format", None, "csv|json", Once, None, None},
+    {Command::Export, "--numbers", None, None, Once, None, None},
+    {Command::Export, "--help", "-h", None, Once, None, None},
 };
 
 constexpr CommandSpec Commands[] = {
     {Command::Main, "orbiplot", None},
     {Command::Picture, "orbiplot picture", "IMAGE OUT.png"},
     {Command::Printout, "orbiplot printout", "SPOOL OUT.pdf|OUT.png"},
+    {Command::Export, "orbiplot export", "DATAFILE [FIELD ...]"},
 };
 
 }  // namespace

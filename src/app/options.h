@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-enum class Command { Main, Picture, Printout };
+enum class Command { Main, Picture, Printout, Export };
 
 // The parts of orbiplot --help that list options.
 inline constexpr std::string_view OptionsHeading = "Options:";

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -403,14 +404,17 @@ class TextReader {
   std::string_view PlainStretch(std::size_t limit) const {
     const std::string_view window(ch_.window);
     const std::size_t from = std::min(ch_.at, window.size());
-    const std::size_t most = std::min(limit, window.size() - from);
-    std::size_t n = 0;
-    while (n < most) {
-      const char c = window[from + n];
-      if (c == '\r' || c == 0 || c == EndMark) break;
-      ++n;
+    std::string_view stretch = window.substr(from, std::min(limit, window.size() - from));
+    // Each stop cuts the stretch short where it comes first; the line end, which ends
+    // most stretches, is looked for first, and the two rare bytes only before it.
+    for (const char stop : {'\r', '\0', EndMark}) {
+      const void* at = std::memchr(stretch.data(), stop, stretch.size());
+      if (at != nullptr) {
+        stretch = stretch.substr(0, static_cast<std::size_t>(static_cast<const char*>(at) -
+                                                             stretch.data()));
+      }
     }
-    return window.substr(from, n);
+    return stretch;
   }
   void Skip(std::size_t count) { ch_.at += count; }
   // Past the bytes 0 from here, which every read drops.
