@@ -21,6 +21,7 @@ constexpr FileCommand FileCommands[] = {
      PictureCommand},
     {"printout", Command::Printout, 2, 2, "needs the spool file and the file to write",
      PrintoutCommand},
+    {"plot", Command::Plot, 2, 2, "needs the data file and the field", PlotCommand},
 };
 
 int Run(const FileCommand& file, const std::vector<std::string>& args) {

@@ -16,6 +16,12 @@ std::optional<int> RunFileCommand(int argc, char** argv);
 // picture, is not a screen image file), 2 a bad command line.
 int PictureCommand(const ParsedArgs& parsed);
 int PrintoutCommand(const ParsedArgs& parsed);
+int PlotCommand(const ParsedArgs& parsed);
+
+// --scale N of the picture commands: the whole number N from 1 to MaxPictureScale, or 0
+// when the text is none.
+inline constexpr int MaxPictureScale = 16;
+int ReadPictureScale(const std::string& text);
 
 // Says on standard error why the command line of `command` is refused, then its usage
 // line; the status 2.
