@@ -19,9 +19,8 @@ namespace {
 constexpr std::size_t BufferBytes = 1 << 16;
 constexpr int StandardOutput = 1;
 
-std::string CannotWrite(const std::string& path, int error) {
-  return "cannot write " + (path.empty() ? std::string("standard output") : path) + ": " +
-         std::strerror(error);
+std::string CannotWrite(int error) {
+  return std::string("cannot write: ") + std::strerror(error);
 }
 
 // The mode a new file gets from the process's umask, as open(2) would give it.
@@ -63,14 +62,14 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
-      error = "cannot write " + path + ": it is a folder";
+      error = "cannot write: it is a folder";
       return false;
     }
     // A pipe or a device takes the bytes as they come: there is nothing to rename over.
     if (!S_ISREG(info.st_mode)) {
       fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
       if (fd_ < 0) {
-        error = CannotWrite(path, errno);
+        error = CannotWrite(errno);
         return false;
       }
       ownsFd_ = true;
@@ -82,13 +81,13 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   std::string scratch = folder + "/.orbiplot-scratch-XXXXXX";
   fd_ = ::mkostemp(scratch.data(), O_CLOEXEC);
   if (fd_ < 0) {
-    error = CannotWrite(path, errno);
+    error = CannotWrite(errno);
     return false;
   }
   ownsFd_ = true;
   scratch_ = scratch;
   if (::fchmod(fd_, NewFileMode()) != 0) {
-    error = CannotWrite(path, errno);
+    error = CannotWrite(errno);
     Abandon();
     return false;
   }
@@ -134,7 +133,7 @@ bool OutputFile::Commit(std::string& error) {
     writeError_ = errno;
   }
   if (writeError_ != 0) {
-    error = CannotWrite(target_, writeError_);
+    error = CannotWrite(writeError_);
     Abandon();
     return false;
   }

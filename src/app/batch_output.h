@@ -37,7 +37,7 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens OUT, or standard output when `path` is empty or "-". False with the reason in
-  // `error` ("cannot write OUT: <the system's reason>").
+  // `error` ("cannot write: <the system's reason>").
   bool Open(const std::string& path, std::string& error);
   // False once a write has failed (the reason kept for Commit, which then fails).
   bool Write(std::string_view bytes);

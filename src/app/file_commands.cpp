@@ -22,6 +22,7 @@ constexpr FileCommand FileCommands[] = {
      PictureCommand},
     {"printout", Command::Printout, 2, 2, "needs the spool file and the file to write",
      PrintoutCommand},
+    {"plot", Command::Plot, 2, 2, "needs the data file and the field", PlotCommand},
     {"export", Command::Export, 1, std::numeric_limits<std::size_t>::max(),
      "needs the data file", ExportCommand},
 };

@@ -1,6 +1,6 @@
 // The subcommands that turn the program's files into pictures, pages and records:
-// `orbiplot picture IMAGE OUT.png ...`, `orbiplot printout SPOOL OUT ...` and
-// `orbiplot export DATAFILE ...`.
+// `orbiplot picture IMAGE OUT.png ...`, `orbiplot printout SPOOL OUT ...`,
+// `orbiplot plot DATAFILE FIELD -o OUT ...` and `orbiplot export DATAFILE ...`.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,13 @@ std::optional<int> RunFileCommand(int argc, char** argv);
 // read as one), 2 a bad command line.
 int PictureCommand(const ParsedArgs& parsed);
 int PrintoutCommand(const ParsedArgs& parsed);
+int PlotCommand(const ParsedArgs& parsed);
 int ExportCommand(const ParsedArgs& parsed);
+
+// --scale N of the picture commands: the whole number N from 1 to MaxPictureScale, or 0
+// when the text is none.
+inline constexpr int MaxPictureScale = 16;
+int ReadPictureScale(const std::string& text);
 
 // Says on standard error why the command line of `command` is refused, then its usage
 // line; the status 2.

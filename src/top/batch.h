@@ -11,6 +11,7 @@
 // Only the app calls these; the work a run does is the top's own (it knows the parts).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,3 +53,36 @@ void RunWithoutKeys(const BatchDataFile& file, const std::function<void()>& work
 // first, else the one name it starts), blanks before a name or the field not counting.
 // Throws BatchFailure `no field named "X"` or `field "X" is not unique`.
 std::size_t MatchFieldName(const std::vector<std::string>& names, std::string_view field);
+
+// Ends a run without keys with `words` in code page 437 (said in UTF-8), as the program's
+// own messages end it.
+[[noreturn]] void GiveUpRun(std::string_view words);
+
+// ---- orbiplot plot ----
+
+// Where a plot's view comes from: the default view, the items of a view-file line given
+// on the command line, or the data file's own view file.
+enum class PlotView { Default, Line, File };
+
+// What a plot run is given beside its data file.
+struct PlotRequest {
+  std::string field;  // UTF-8, matched by MatchFieldName
+  // The configuration form's first seven fields (top, bottom, left and right edge, grid,
+  // axes, frame) to set over what the configuration files give: a field's text as a
+  // configuration file's item would give it ("3", "22", "Y", "N"; empty: a blank field).
+  std::array<std::optional<std::string>, 7> config;
+  PlotView view = PlotView::Default;
+  std::string viewLine;  // PlotView::Line: six items, as a view file's line holds them
+  bool dataLine = true;
+};
+
+// Inside RunWithoutKeys: the plot of the request's field from the data file, drawn as the
+// plot command draws it, and the display memory it leaves (rows 1-24 the plot screen; row
+// 25 blank; row 24 too without the data line). The field is read by the data file's
+// reader; the configuration is the data file's own configuration file, else the folder's
+// pmconfig.orb, else top 3, bottom 22, left 2, right 78, frame on, grid and axes off, with
+// the request's items over it, laid on the configuration form and checked as the form
+// checks it; the view is the default one or the request's items laid on the view form,
+// filled and checked as the form does. A check that fails ends the run with its message,
+// also where the form shows none (the left and right edges).
+ScreenImage PlotWithoutKeys(const PlotRequest& request);

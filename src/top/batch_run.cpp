@@ -21,18 +21,12 @@ constexpr KindOfExtension DataFileKinds[] = {
     {"DTA", DataFileKind::Database},
 };
 
-// The program's words are code page 437; a failure says them in UTF-8.
-[[noreturn]] void GiveUp(std::string_view words) {
-  throw BatchFailure{
-      Cp437ToUtf8(reinterpret_cast<const std::uint8_t*>(words.data()), words.size())};
-}
-
 // The handlers of a run without keys, armed for as long as this lives.
 class WithoutKeys {
  public:
   WithoutKeys() {
     ArmErrorHandler(ErrorRecovery);
-    SetGiveUpHandler(GiveUp);
+    SetGiveUpHandler(GiveUpRun);
   }
   ~WithoutKeys() {
     SetGiveUpHandler(nullptr);
@@ -79,6 +73,11 @@ std::optional<std::string> Cp437OfUtf8(std::string_view text) {
 }
 
 }  // namespace
+
+void GiveUpRun(std::string_view words) {
+  throw BatchFailure{
+      Cp437ToUtf8(reinterpret_cast<const std::uint8_t*>(words.data()), words.size())};
+}
 
 std::optional<BatchDataFile> BatchDataFileOf(const std::string& folder, std::string_view hostName,
                                              std::string& error) {

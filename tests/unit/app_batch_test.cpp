@@ -320,7 +320,6 @@ TEST_F(OutputFileTest, WhatCannotBeWritten) {
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(WriteOutputFile(c.path, "x", error)) << c.path;
-    EXPECT_NE(error.find(c.path), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"sub"});
