@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,42 @@ constexpr int StandardOutput = 1;
 
 std::string CannotWrite(int error) {
   return std::string("cannot write: ") + std::strerror(error);
+}
+
+// The scratch file being written, removed when a signal ends the run before it is renamed:
+// an interrupted run leaves neither OUT nor its scratch file.
+char pendingScratch[4096];
+volatile std::sig_atomic_t scratchPending = 0;
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void RemoveScratchAndEnd(int signal) {
+  if (scratchPending != 0) ::unlink(pendingScratch);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Takes over the ending signals whose action is still the default one (a signal the
+// caller ignores, as nohup does SIGHUP, stays ignored), once.
+void CatchEndingSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  for (const int signal : EndingSignals) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) continue;
+    action.sa_handler = RemoveScratchAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void SetPendingScratch(const std::string& path) {
+  scratchPending = 0;
+  if (path.empty() || path.size() >= sizeof pendingScratch) return;
+  CatchEndingSignals();
+  std::memcpy(pendingScratch, path.c_str(), path.size() + 1);
+  scratchPending = 1;
 }
 
 // The mode a new file gets from the process's umask, as open(2) would give it.
@@ -86,6 +123,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   }
   ownsFd_ = true;
   scratch_ = scratch;
+  SetPendingScratch(scratch_);
   if (::fchmod(fd_, NewFileMode()) != 0) {
     error = CannotWrite(errno);
     Abandon();
@@ -137,6 +175,7 @@ bool OutputFile::Commit(std::string& error) {
     Abandon();
     return false;
   }
+  scratchPending = 0;
   scratch_.clear();
   return true;
 }
@@ -146,6 +185,7 @@ void OutputFile::Abandon() {
   ownsFd_ = false;
   fd_ = -1;
   if (!scratch_.empty()) ::unlink(scratch_.c_str());
+  scratchPending = 0;
   scratch_.clear();
   target_.clear();
   buffer_.clear();
