@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,42 @@ constexpr int StandardOutput = 1;
 
 std::string CannotWrite(int error) {
   return std::string("cannot write: ") + std::strerror(error);
+}
+
+// The scratch file being written, removed when a signal ends the run before it is renamed:
+// an interrupted run leaves neither OUT nor its scratch file.
+char pendingScratch[4096];
+volatile std::sig_atomic_t scratchPending = 0;
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void RemoveScratchAndEnd(int signal) {
+  if (scratchPending != 0) ::unlink(pendingScratch);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Takes over the ending signals whose action is still the default one (a signal the
+// caller ignores, as nohup does SIGHUP, stays ignored), once.
+void CatchEndingSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  for (const int signal : EndingSignals) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) continue;
+    action.sa_handler = RemoveScratchAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+void SetPendingScratch(const std::string& path) {
+  scratchPending = 0;
+  if (path.empty() || path.size() >= sizeof pendingScratch) return;
+  CatchEndingSignals();
+  std::memcpy(pendingScratch, path.c_str(), path.size() + 1);
+  scratchPending = 1;
 }
 
 // The mode a new file gets from the process's umask, as open(2) would give it.
@@ -41,6 +80,36 @@ std::optional<BatchDataFile> DataFileOfPath(const std::string& path, std::string
   std::string folder = absolute.parent_path().lexically_normal().string();
   if (folder.empty()) folder = ".";
   return BatchDataFileOf(folder, name, error);
+}
+
+namespace {
+// The file the drive would open for the path: the path itself, else the file of its folder
+// whose name is the same DOS name in other letters (the drive matches names so); the path
+// when there is none.
+std::string FileOnTheDrive(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 || errno != ENOENT) return path;
+  const fs::path given(path);
+  const std::optional<std::string> dos = DosFormOfHostName(given.filename().string());
+  std::error_code ec;
+  const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (dos && DosFormOfHostName(it->path().filename().string()) == dos) {
+      return it->path().string();
+    }
+  }
+  return path;
+}
+}  // namespace
+
+std::string UnreadableDataFile(const std::string& path) {
+  const std::string file = FileOnTheDrive(path);
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0 || ::access(file.c_str(), R_OK) != 0) {
+    return std::string("cannot read: ") + std::strerror(errno);
+  }
+  if (S_ISDIR(info.st_mode)) return "cannot read: it is a folder";
+  return "";
 }
 
 int SayBatchFailure(const std::string& file, std::string_view words) {
@@ -86,6 +155,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   }
   ownsFd_ = true;
   scratch_ = scratch;
+  SetPendingScratch(scratch_);
   if (::fchmod(fd_, NewFileMode()) != 0) {
     error = CannotWrite(errno);
     Abandon();
@@ -137,6 +207,7 @@ bool OutputFile::Commit(std::string& error) {
     Abandon();
     return false;
   }
+  scratchPending = 0;
   scratch_.clear();
   return true;
 }
@@ -146,6 +217,7 @@ void OutputFile::Abandon() {
   ownsFd_ = false;
   fd_ = -1;
   if (!scratch_.empty()) ::unlink(scratch_.c_str());
+  scratchPending = 0;
   scratch_.clear();
   target_.clear();
   buffer_.clear();

@@ -20,13 +20,18 @@ inline constexpr int BatchFailed = 1;
 // shows when it is read.
 std::optional<BatchDataFile> DataFileOfPath(const std::string& path, std::string& error);
 
+// Why the data file cannot be read at all ("cannot read: ..."), or empty: the program's own
+// reading then says what is wrong with what it holds.
+std::string UnreadableDataFile(const std::string& path);
+
 // Says "orbiplot: FILE: WORDS" on standard error; BatchFailed.
 int SayBatchFailure(const std::string& file, std::string_view words);
 
 // The output of a batch command: OUT, written under a scratch name of its own beside it
 // (".orbiplot-scratch-" and six characters, in OUT's folder) and renamed over OUT only by
 // Commit, so that a failed or interrupted run leaves no OUT and an old OUT stands whole
-// until the new one replaces it; or standard output. An OUT that is a named pipe or a
+// until the new one replaces it (SIGINT, SIGTERM, SIGHUP or SIGQUIT meanwhile removes the
+// scratch file, then ends the run as the signal does); or standard output. An OUT that is a named pipe or a
 // device (/dev/null, /dev/stdout) is written as it is. Writes are gathered in a buffer of
 // 64 KB, so that small pieces cost little.
 class OutputFile {

@@ -35,10 +35,16 @@ int ExportCommand(const ParsedArgs& parsed) {
   const std::string& dataPath = parsed.names[0];
   std::string error;
   const std::optional<BatchDataFile> file = DataFileOfPath(dataPath, error);
-  if (!file) return RefuseCommand(Command::Export, error);
+  if (!file) return RefuseCommand(Command::Export, dataPath + ": " + error);
+  if (std::string why = UnreadableDataFile(dataPath); !why.empty()) {
+    return SayBatchFailure(dataPath, why);
+  }
   OutputFile out;
   const std::string outPath = parsed.Value("-o").value_or("");
-  if (!out.Open(outPath, error)) return SayBatchFailure(dataPath, error);
+  const bool toStandardOutput = outPath.empty() || outPath == "-";
+  // An output that cannot be written is named in its message.
+  const std::string outName = toStandardOutput ? "standard output" : outPath;
+  if (!out.Open(outPath, error)) return SayBatchFailure(outName, error);
 
   const std::vector<std::string> fields(parsed.names.begin() + 1, parsed.names.end());
   RecordWriter writer(format, parsed.Has("--numbers"), [&](std::string_view bytes) {
@@ -58,13 +64,13 @@ int ExportCommand(const ParsedArgs& parsed) {
     // Standard output has had the records as they were read, and has them all; so has OUT
     // when every record was written (a listing that ends without its TOTAL line). Any
     // other OUT is left as it was.
-    if (writer.Ended() || outPath.empty() || outPath == "-") {
-      if (!finish()) SayBatchFailure(dataPath, error);
+    if (writer.Ended() || toStandardOutput) {
+      if (!finish()) SayBatchFailure(outName, error);
     }
     return SayBatchFailure(dataPath, failure.words);
   } catch (const OutputFailed&) {
     // Commit says why.
   }
-  if (!finish()) return SayBatchFailure(dataPath, error);
+  if (!finish()) return SayBatchFailure(outName, error);
   return 0;
 }

@@ -1,11 +1,6 @@
 // orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf [options]: the plot the interactive
 // program draws for a field, written as a picture without a terminal or a key.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 #include "app/batch_output.h"
 #include "app/file_commands.h"
@@ -154,17 +149,6 @@ PlotLine ReadPlotLine(const ParsedArgs& parsed) {
   return line;
 }
 
-// Why the data file cannot be read at all, or empty: the program's own reading then says
-// what is wrong with what it holds.
-std::string Unreadable(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || ::access(path.c_str(), R_OK) != 0) {
-    return std::string("cannot read: ") + std::strerror(errno);
-  }
-  if (S_ISDIR(info.st_mode)) return "cannot read: it is a folder";
-  return "";
-}
-
 // The picture of the plot screen, as the file it is written as.
 bool Encode(const ScreenImage& display, const PlotLine& line, bool aspect,
             std::vector<std::uint8_t>& bytes, std::string& error) {
@@ -183,7 +167,7 @@ int PlotCommand(const ParsedArgs& parsed) {
   std::string error;
   const std::optional<BatchDataFile> file = DataFileOfPath(path, error);
   if (!file) return RefuseCommand(Command::Plot, path + ": " + error);
-  if (std::string why = Unreadable(path); !why.empty()) return SayBatchFailure(path, why);
+  if (std::string why = UnreadableDataFile(path); !why.empty()) return SayBatchFailure(path, why);
 
   ScreenImage display{};
   try {

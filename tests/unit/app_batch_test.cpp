@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <set>
@@ -296,6 +299,25 @@ TEST_F(OutputFileTest, AnOutputNeverCommittedLeavesNothing) {
   }
   EXPECT_EQ(folder.Read("out.png"), "old");
   EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
+}
+
+// A signal that ends the run before the commit takes the scratch file with it.
+TEST_F(OutputFileTest, AnInterruptedRunLeavesNothing) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      OutputFile out;
+      std::string error;
+      if (!out.Open(Out(), error)) ::_exit(3);
+      out.Write(std::string(100000, 'x'));
+      ::raise(signal);
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+    EXPECT_TRUE(Names(folder.Path()).empty()) << signal;
+  }
 }
 
 TEST_F(OutputFileTest, TheNewFileHasTheUmasksMode) {

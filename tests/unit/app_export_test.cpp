@@ -388,12 +388,33 @@ TEST_F(ExportTest, DataFilesThatCannotBeRead) {
       {"data/NOTE.LST", "orbiplot: data/NOTE.LST: This does not appear to be a RECORDA file\n"},
       {"data/ALONE.DTA", "orbiplot: data/ALONE.DTA: No .HDR file for ALONE    ... cannot plot "
                          "this file\n"},
+      {"data/GONE.LST", "orbiplot: data/GONE.LST: cannot read: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Export(std::string(c.args) + " -o out.csv");
     EXPECT_EQ(run.status, 1) << c.args;
     EXPECT_EQ(run.err, c.err);
     EXPECT_FALSE(fs::exists(work_ / "out.csv"));
+  }
+}
+
+TEST_F(ExportTest, OutputsThatCannotBeWritten) {
+  WriteAll(work_ / "data" / "SHOP.LST", ShopListing());
+  struct Case {
+    const char* args;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"data/SHOP.LST -o none/out.csv",
+       "orbiplot: none/out.csv: cannot write: No such file or directory\n"},
+      {"data/SHOP.LST -o data", "orbiplot: data: cannot write: it is a folder\n"},
+      {"data/SHOP.LST -o /dev/full", "orbiplot: /dev/full: cannot write: No space left on device\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Export(c.args);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <set>
 
+#include "../../tools/mkdb.h"
 #include "convert_test_support.h"
 
 namespace {
@@ -308,5 +309,187 @@ INSTANTIATE_TEST_SUITE_P(Examples, PlotAgainstInteractive, testing::ValuesIn(Exa
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Options, PlotAgainstInteractive, testing::ValuesIn(OptionCases()),
                          CaseName);
+
+
+// ---- The command line and the failures the interactive program has no screen for ----
+
+class PlotCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(work / "data");
+    WriteText(work / "data" / "SALES.LST",
+              "SALES\r\n\r\nMONTH   AMOUNT   ALSO\r\n-----   ------   ----\r\nJAN       10   1\r\n"
+              "FEB       20   2\r\nMAR       15   3\r\nTOTAL     45\r\n");
+    WriteText(work / "data" / "NOTOTAL.LST",
+              "SALES\r\n\r\nMONTH   AMOUNT\r\n-----   ------\r\nJAN       10\r\n");
+    WriteText(work / "data" / "NOHDR.DTA", "x");
+    fs::create_directory(work / "data" / "FOLDER.LST");
+    WriteText(work / "data" / "LONGNAME1.LST", "");
+    WriteText(work / "data" / "SALES.TXT", "");
+    WriteText(work / "data" / "GRID.LST", ReadText(work / "data" / "SALES.LST"));
+    WriteText(work / "data" / "GRID.ORB", "3,22,2,78,Y,N,Y\r\n");
+  }
+  Batch Run(const std::string& file, const std::string& field, std::vector<std::string> args,
+            const std::string& out = "out/plot.png") {
+    return Plot(work / "data" / file, field, std::move(args), work, out);
+  }
+  TempFolder work;
+};
+
+TEST_F(PlotCommandTest, ABadCommandLineIsExitStatus2) {
+  const struct {
+    std::vector<std::string> line;  // after "orbiplot plot"
+    const char* says;
+  } cases[] = {
+      {{}, "needs the data file and the field"},
+      {{"data/SALES.LST"}, "needs the data file and the field"},
+      {{"data/SALES.LST", "AMOUNT", "more", "-o", "out/plot.png"}, "needs the data file"},
+      {{"data/SALES.LST", "AMOUNT"}, "needs -o OUT.png or -o OUT.pdf"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.gif"}, "-o names a .png or a .pdf file"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot"}, "-o names a .png or a .pdf file"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--grid", "--axes"},
+       "--grid and --axes cannot both be given"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--frame", "--no-frame"},
+       "--frame and --no-frame contradict"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1,2,,,,", "--view-file"},
+       "--view and --view-file cannot both be given"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1,2,,,"}, "--view takes six"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1,2,,,,,"}, "--view takes six"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1.5,,,,,"}, "--view takes six"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", ",,-2,,,"}, "--view takes six"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "12345678,,,,,"},
+       "--view takes six"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--layout", "100,22,2,78"},
+       "--layout takes four edges"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--layout", "3,22,2"},
+       "--layout takes four edges"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--layout", "3,22,2,7x"},
+       "--layout takes four edges"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--scale", "17"}, "--scale takes"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--colour"}, "unknown option '--colour'"},
+      {{"data/LONGNAME1.LST", "AMOUNT", "-o", "out/plot.png"}, "no DOS name"},
+      {{"data/SALES.TXT", "AMOUNT", "-o", "out/plot.png"}, "neither a report listing"},
+      {{"data/", "AMOUNT", "-o", "out/plot.png"}, "no DOS name"},
+  };
+  fs::create_directories(work / "out");
+  for (const auto& c : cases) {
+    std::vector<std::string> line = {Orbiplot().string(), "plot"};
+    line.insert(line.end(), c.line.begin(), c.line.end());
+    const RunResult run = RunOrbiplot(line, work.path());
+    EXPECT_EQ(run.status, 2) << c.says;
+    EXPECT_EQ(run.err.rfind("orbiplot plot: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(Listing(work / "out").empty()) << c.says;
+  }
+}
+
+TEST_F(PlotCommandTest, AFailureSaysWhyAndWritesNothing) {
+  mkdb::Write(mkdb::ParseText("name BROKEN\nfield A 4\nrecord 1\nrecord 2\nindex 1 0\n"),
+              (work / "data").string());
+  const struct {
+    const char* file;
+    const char* field;
+    std::vector<std::string> args;
+    std::string words;
+    const char* out = "out/plot.png";
+  } cases[] = {
+      {"MISSING.LST", "AMOUNT", {}, "cannot read: No such file or directory"},
+      {"FOLDER.LST", "AMOUNT", {}, "cannot read: it is a folder"},
+      {"SALES.LST", "PRICE", {}, "no field named \"PRICE\""},
+      {"SALES.LST", "A", {}, "field \"A\" is not unique"},
+      {"NOTOTAL.LST", "AMOUNT", {}, "This does not appear to be a RECORDA file"},
+      {"NOHDR.DTA", "A", {}, "No .HDR file for NOHDR    ... cannot plot this file"},
+      {"BROKEN.DTA", "A", {}, "Index file is corrupted"},
+      // The edge checks the form answers with the bell alone.
+      {"SALES.LST", "AMOUNT", {"--layout", "3,22,,78"}, "No entry for this field"},
+      {"SALES.LST", "AMOUNT", {"--layout", "3,22,1,78"}, "Entry is outside defined limit"},
+      {"SALES.LST", "AMOUNT", {"--layout", "3,22,2,79"}, "Entry is outside defined limit"},
+      {"SALES.LST", "AMOUNT", {"--layout", "3,22,2,"}, "No entry for this field"},
+      {"GRID.LST", "AMOUNT", {"--axes"}, "Axis and Grid cannot both be Yes"},
+  };
+  for (const auto& c : cases) {
+    const Batch batch = Run(c.file, c.field, c.args, c.out);
+    EXPECT_EQ(batch.run.status, 1) << c.words;
+    EXPECT_EQ(batch.run.err, "orbiplot: " + (work / "data" / c.file).string() + ": " + c.words + "\n");
+    EXPECT_TRUE(batch.outFolder.empty()) << c.words;
+  }
+}
+
+TEST_F(PlotCommandTest, AnOutputThatCannotBeWritten) {
+  const Batch missingFolder = Run("SALES.LST", "AMOUNT", {}, "out/none/plot.png");
+  EXPECT_EQ(missingFolder.run.status, 1);
+  EXPECT_EQ(missingFolder.run.err,
+            "orbiplot: out/none/plot.png: cannot write: No such file or directory\n");
+  fs::create_directories(work / "out" / "plot.png");
+  const Batch folder = Run("SALES.LST", "AMOUNT", {});
+  EXPECT_EQ(folder.run.status, 1);
+  EXPECT_EQ(folder.run.err, "orbiplot: out/plot.png: cannot write: it is a folder\n");
+  EXPECT_EQ(folder.outFolder, std::set<std::string>{"plot.png"});
+}
+
+// A failed run leaves an old OUT as it was; a new picture replaces it whole.
+TEST_F(PlotCommandTest, AnOldOutputStandsUntilReplaced) {
+  fs::create_directories(work / "out");
+  WriteText(work / "out" / "plot.png", "old");
+  EXPECT_EQ(Run("SALES.LST", "PRICE", {}).run.status, 1);
+  EXPECT_EQ(ReadText(work / "out" / "plot.png"), "old");
+  const Batch done = Run("SALES.LST", "AMOUNT", {});
+  EXPECT_EQ(done.run.status, 0) << done.run.err;
+  EXPECT_TRUE(done.picture);
+  EXPECT_EQ(done.outFolder, std::set<std::string>{"plot.png"});
+}
+
+// --scale and --aspect as orbiplot picture has them: every pixel of the plain picture
+// N x N, or its rows repeated 2, 3, 2, 3, 2 ... times for the 4:3 monitor.
+TEST_F(PlotCommandTest, ScaleAndAspect) {
+  const Batch plain = Run("SALES.LST", "AMOUNT", {});
+  const Batch scaled = Run("SALES.LST", "AMOUNT", {"--scale", "3"}, "out/scaled.png");
+  const Batch aspect = Run("SALES.LST", "AMOUNT", {"--aspect"}, "out/aspect.png");
+  ASSERT_TRUE(plain.picture && scaled.picture && aspect.picture);
+  ASSERT_EQ(scaled.picture->width, 1920);
+  ASSERT_EQ(scaled.picture->height, 600);
+  ASSERT_EQ(aspect.picture->width, 640);
+  ASSERT_EQ(aspect.picture->height, 480);
+  int differ = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 1920; ++x) differ += scaled.picture->At(x, y) != plain.picture->At(x / 3, y / 3);
+  }
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      differ += aspect.picture->At(x, y) != plain.picture->At(x, y * 200 / 480);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+// The PDF is one page the size of the picture, white on black: rendered by an independent
+// renderer at a point a pixel, it is the PNG.
+TEST_F(PlotCommandTest, ThePdfIsThePicture) {
+  const std::string renderer = FindProgram("gs");
+  if (renderer.empty()) GTEST_SKIP() << "ghostscript is not installed";
+  const Batch png = Run("SALES.LST", "AMOUNT", {"--scale", "2"}, "out/plot.png");
+  const Batch pdf = Run("SALES.LST", "AMOUNT", {"--scale", "2"}, "out/plot.PDF");
+  ASSERT_EQ(pdf.run.status, 0) << pdf.run.err;
+  const RunResult render =
+      RunOrbiplot({renderer, "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", "-r72",
+                   "-dGraphicsAlphaBits=1", "-sOutputFile=rendered-%d.pgm", "out/plot.PDF"},
+                  work.path());
+  ASSERT_EQ(render.status, 0) << render.err;
+  EXPECT_FALSE(fs::exists(work / "rendered-2.pgm"));
+  const std::optional<Png> rendered = ReadPgm(work / "rendered-1.pgm");
+  ASSERT_TRUE(rendered && png.picture);
+  ASSERT_EQ(rendered->width, 1280);
+  ASSERT_EQ(rendered->height, 400);
+  int differ = 0, lit = 0;
+  for (std::size_t i = 0; i < png.picture->grey.size(); ++i) {
+    lit += png.picture->grey[i] != 0;
+    differ += (png.picture->grey[i] != 0) != (rendered->grey[i] >= 128);
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, 0);
+}
 
 }  // namespace
