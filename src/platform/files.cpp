@@ -672,7 +672,6 @@ std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
   return codes;
 }
 
-
 // ---- Names ----
 
 bool IsValidDosName(std::string_view name) {
