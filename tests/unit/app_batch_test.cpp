@@ -118,7 +118,7 @@ TEST(BatchDataFileName, AHostPathGivesItsFolder) {
   std::string error;
   const std::optional<BatchDataFile> file = DataFileOfPath("/some/where/../data/week.lst", error);
   ASSERT_TRUE(file) << error;
-  EXPECT_EQ(file->folder, "/some/data");
+  EXPECT_EQ(file->folder, "/some/where/../data");
   EXPECT_EQ(file->base, "WEEK    ");
   const std::optional<BatchDataFile> relative = DataFileOfPath("week.lst", error);
   ASSERT_TRUE(relative) << error;

@@ -62,12 +62,14 @@ std::set<std::string> Listing(const fs::path& folder) {
 }
 
 // The interactive program on drive A (read-only), `file` chosen by its base name, `field`
-// typed, then `keys`; the screen at the first key wait after them.
+// typed (unless the file stops the run before its field chooser), then `keys`; the screen
+// at the first key wait after them.
 Screen Interactive(const fs::path& drive, const std::string& file, const std::string& field,
                    const std::string& keys, const TempFolder& work) {
   const std::string base = file.substr(0, file.find('.'));
+  const std::string typed = field.empty() ? "" : field + "<Enter>";
   WriteText(work / "keys",
-            "a<Enter>n<Enter><F1>" + base + "<Enter>" + field + "<Enter>" + keys + "{dump plot}");
+            "a<Enter>n<Enter><F1>" + base + "<Enter>" + typed + keys + "{dump plot}");
   const RunResult run =
       RunOrbiplot({Orbiplot().string(), "--host", "headless", "--keys", "keys", "--drive",
                    "A=" + drive.string() + ",ro", "--dump-dir", "dumps"},
@@ -137,6 +139,7 @@ struct PlotCase {
   std::string field;
   std::vector<std::string> args;  // the plot command's options
   std::string keys;               // what the interactive run types after the field
+  bool beforeField = false;       // the file stops the interactive run before its field
 };
 
 // Every field of every example file, the default layout typed on the form.
@@ -334,7 +337,7 @@ std::vector<PlotCase> OptionCases() {
 void ExpectSameAsInteractive(const PlotCase& c) {
   TempFolder work;
   const std::set<std::string> before = Listing(c.drive);
-  const Screen screen = Interactive(c.drive, c.file, c.field, c.keys, work);
+  const Screen screen = Interactive(c.drive, c.file, c.beforeField ? "" : c.field, c.keys, work);
   const Batch batch = Plot(c.drive / c.file, c.field, c.args, work);
   EXPECT_EQ(Listing(c.drive), before);
   if (screen.plotted) {
@@ -534,6 +537,50 @@ TEST_F(PlotCommandTest, AnOutputThatCannotBeWritten) {
   EXPECT_EQ(folder.run.status, 1);
   EXPECT_EQ(folder.run.err, "orbiplot: out/plot.png: cannot write: it is a folder\n");
   EXPECT_EQ(folder.outFolder, std::set<std::string>{"plot.png"});
+}
+
+// The readers' messages: the words the interactive program shows, without their key.
+TEST(PlotReaderMessages, TheInteractiveWords) {
+  TempFolder drive;
+  WriteText(drive / "NOTOTAL.LST",
+            "SALES\r\n\r\nMONTH   AMOUNT\r\n-----   ------\r\nJAN       10\r\n");
+  WriteText(drive / "NOTLIST.LST", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
+  WriteText(drive / "SHORT.LST", "a line\r\n");
+  WriteText(drive / "NOHDR.DTA", "x");
+  mkdb::Write(mkdb::ParseText("name BROKEN\nfield A 4\nrecord 1\nrecord 2\nindex 1 0\n"),
+              drive.path().string());
+  mkdb::Write(mkdb::ParseText("name NOINDEX\nfield A 4\nrecord 1\nrecord 2\n"),
+              drive.path().string());
+  fs::remove(drive / "NOINDEX.INX");
+  mkdb::Write(mkdb::ParseText("name NOEND\nfield A 4\nrecord 1\nrecord 2\nindex 1 2\n"),
+              drive.path().string());
+  const struct {
+    const char* file;
+    const char* field;
+    bool beforeField;
+  } cases[] = {
+      {"NOTOTAL.LST", "AMOUNT", false}, {"NOTLIST.LST", "AMOUNT", true},
+      {"SHORT.LST", "AMOUNT", true},    {"NOHDR.DTA", "A", true},
+      {"BROKEN.DTA", "A", true},        {"NOINDEX.DTA", "A", true},
+      {"NOEND.DTA", "A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ExpectSameAsInteractive({c.file, drive.path(), c.file, c.field, {}, "", c.beforeField});
+  }
+}
+
+// The data file's folder is the one the system finds: ".." after a link leads where the
+// link leads.
+TEST_F(PlotCommandTest, AFolderThroughALink) {
+  fs::create_directories(work / "data" / "deep");
+  fs::create_directory_symlink(work / "data" / "deep", work / "link");
+  fs::create_directories(work / "out");
+  const RunResult run = RunOrbiplot(
+      {Orbiplot().string(), "plot", "link/../SALES.LST", "AMOUNT", "-o", "out/plot.png"},
+      work.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadPng(work / "out" / "plot.png"));
 }
 
 // A failed run leaves an old OUT as it was; a new picture replaces it whole.
