@@ -1066,8 +1066,9 @@ void MapDrive(char letter, std::string hostFolder, bool readOnly) {
   }
 }
 
-void SetProgramFolder(std::string hostFolder) {
+void SetProgramFolder(std::string hostFolder, bool readOnly) {
   ProgramDrive.folder = std::move(hostFolder);
+  ProgramDrive.readOnly = readOnly;
   ForgetNames(ProgramDrive);
 }
 

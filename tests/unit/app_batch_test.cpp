@@ -231,6 +231,8 @@ TEST_F(BatchRunTest, NothingIsWrittenIntoTheDataFilesFolder) {
   EXPECT_EQ(FailureOf("SALES.LST", [] { SaveDefaultConfig(); }), "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "B:OTHER.TXT", Site::SaveFileOpen); }),
             "disk is write protected");
+  EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "OTHER.TXT", Site::SaveFileOpen); }),
+            "disk is write protected");
   EXPECT_EQ(Names(folder.Path()), before);
 }
 
