@@ -123,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::size_t written = 0;
-  RecordWriter writer((choice & 2) != 0 ? ExportFormat::Json : ExportFormat::Csv,
-                      (choice & 4) != 0, [&](std::string_view bytes) { written += bytes.size(); });
+  RecordWriter writer((choice & 2) != 0 ? ExportFormat::Json : ExportFormat::Csv, (choice & 4) != 0,
+                      [&](std::string_view bytes) { written += bytes.size(); });
   CheckedSink sink(writer);
   bool gaveUp = false;
   try {

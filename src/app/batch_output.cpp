@@ -77,7 +77,9 @@ std::optional<BatchDataFile> DataFileOfPath(const std::string& path, std::string
   fs::path absolute = fs::absolute(given, ec);
   if (ec) absolute = given;
   const std::string name = given.filename().string();
-  std::string folder = absolute.parent_path().lexically_normal().string();
+  // The folder as the system finds it: a ".." after a link leads where the link leads, so
+  // the path is not tidied by its text.
+  std::string folder = absolute.parent_path().string();
   if (folder.empty()) folder = ".";
   return BatchDataFileOf(folder, name, error);
 }

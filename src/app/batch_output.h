@@ -31,9 +31,9 @@ int SayBatchFailure(const std::string& file, std::string_view words);
 // (".orbiplot-scratch-" and six characters, in OUT's folder) and renamed over OUT only by
 // Commit, so that a failed or interrupted run leaves no OUT and an old OUT stands whole
 // until the new one replaces it (SIGINT, SIGTERM, SIGHUP or SIGQUIT meanwhile removes the
-// scratch file, then ends the run as the signal does); or standard output. An OUT that is a named pipe or a
-// device (/dev/null, /dev/stdout) is written as it is. Writes are gathered in a buffer of
-// 64 KB, so that small pieces cost little.
+// scratch file, then ends the run as the signal does); or standard output. An OUT that is
+// a named pipe or a device (/dev/null, /dev/stdout) is written as it is. Writes are
+// gathered in a buffer of 64 KB, so that small pieces cost little.
 class OutputFile {
  public:
   OutputFile() = default;

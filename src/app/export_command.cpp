@@ -16,8 +16,8 @@ struct FormatWord {
   std::string_view word;
   ExportFormat format;
 };
-constexpr std::array<FormatWord, 2> Formats = {{{"csv", ExportFormat::Csv},
-                                                 {"json", ExportFormat::Json}}};
+constexpr std::array<FormatWord, 2> Formats = {
+    {{"csv", ExportFormat::Csv}, {"json", ExportFormat::Json}}};
 
 // A write that failed: the export stops at once, and the output says why.
 struct OutputFailed {};

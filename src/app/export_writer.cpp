@@ -86,19 +86,23 @@ void PutCode(std::string& out, char c) {
   out += Utf8OfCode()[Code(c)];
 }
 
+// The characters a JSON string writes as an escape of their own.
+struct JsonEscape {
+  char c;
+  std::string_view text;
+};
+constexpr JsonEscape JsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"},
+                                      {'\n', "\\n"}, {'\r', "\\r"},  {'\t', "\\t"}};
+
 // A JSON string's character: the two that must be escaped and the control characters as
 // escapes, the rest as UTF-8.
 void PutJsonCode(std::string& out, char c) {
   static constexpr std::string_view Hex = "0123456789abcdef";
-  switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    default: break;
+  for (const JsonEscape& escape : JsonEscapes) {
+    if (escape.c == c) {
+      out += escape.text;
+      return;
+    }
   }
   if (c != '\0' && Code(c) < 0x20) {
     out += "\\u00";

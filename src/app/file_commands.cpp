@@ -23,8 +23,8 @@ constexpr FileCommand FileCommands[] = {
     {"printout", Command::Printout, 2, 2, "needs the spool file and the file to write",
      PrintoutCommand},
     {"plot", Command::Plot, 2, 2, "needs the data file and the field", PlotCommand},
-    {"export", Command::Export, 1, std::numeric_limits<std::size_t>::max(),
-     "needs the data file", ExportCommand},
+    {"export", Command::Export, 1, std::numeric_limits<std::size_t>::max(), "needs the data file",
+     ExportCommand},
 };
 
 int Run(const FileCommand& file, const std::vector<std::string>& args) {

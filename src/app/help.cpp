@@ -83,7 +83,8 @@ constexpr const char* PrintoutText = R"(      the printer spool file as the prin
       written
 )";
 
-constexpr const char* PlotText = R"(      the plot the program draws for FIELD of a report listing (.LST) or a database
+constexpr const char* PlotText =
+    R"(      the plot the program draws for FIELD of a report listing (.LST) or a database
       (.DTA with its .HDR and .INX), written as a PNG (as the picture command writes
       it) or a PDF of one page, white on black: rows 1-24 of the plot screen (the
       plot, and the data line unless --no-data-line), row 25 blank. No terminal, no
@@ -123,12 +124,12 @@ std::string OptionsPart(std::string_view heading) {
 }  // namespace
 
 std::string UsageText(const std::string& defaultPrinter) {
-  std::string text = Intro + OptionsPart(OptionsHeading) + HostsScriptsAndDumps +
-                     OptionsPart(ExampleDriveHeading) + "\nPicture files:\n  " +
-                     UsageLine(Command::Picture) + "\n" + PictureText + "  " +
-                     UsageLine(Command::Printout) + "\n" + PrintoutText +
-                     "\nPlots and data without keys (batch use):\n  " + UsageLine(Command::Plot) +
-                     "\n" + PlotText + "  " + UsageLine(Command::Export) + "\n" + ExportText;
+  std::string text =
+      Intro + OptionsPart(OptionsHeading) + HostsScriptsAndDumps +
+      OptionsPart(ExampleDriveHeading) + "\nPicture files:\n  " + UsageLine(Command::Picture) +
+      "\n" + PictureText + "  " + UsageLine(Command::Printout) + "\n" + PrintoutText +
+      "\nPlots and data without keys (batch use):\n  " + UsageLine(Command::Plot) + "\n" +
+      PlotText + "  " + UsageLine(Command::Export) + "\n" + ExportText;
   if (const std::size_t at = text.find(DefaultPrinterMark); at != std::string::npos) {
     text.replace(at, DefaultPrinterMark.size(), defaultPrinter);
   }

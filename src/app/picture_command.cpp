@@ -30,8 +30,8 @@ int PictureCommand(const ParsedArgs& parsed) {
   if (const std::optional<std::string> text = parsed.Value("--scale")) {
     scale = ReadPictureScale(*text);
     if (scale == 0) {
-      return RefuseCommand(Command::Picture,
-                           "--scale takes a whole number from 1 to " + std::to_string(MaxPictureScale));
+      return RefuseCommand(Command::Picture, "--scale takes a whole number from 1 to " +
+                                                 std::to_string(MaxPictureScale));
     }
   }
   const std::string& input = parsed.names[0];

@@ -89,7 +89,8 @@ bool ReadView(const std::string& text) {
   if (items.size() != ViewItems) return false;
   for (std::size_t i = 0; i < ViewItems; ++i) {
     const bool spacing = i == 2 || i == 5;
-    if (items[i].size() > RangeWidth || !AllOf(items[i], spacing ? "0123456789 " : "0123456789 +-")) {
+    if (items[i].size() > RangeWidth ||
+        !AllOf(items[i], spacing ? "0123456789 " : "0123456789 +-")) {
       return false;
     }
   }
@@ -138,8 +139,9 @@ PlotLine ReadPlotLine(const ParsedArgs& parsed) {
   }
   if (view) {
     if (!ReadView(*view)) {
-      return Refused("--view takes six items XMIN,XMAX,XSPACING,YMIN,YMAX,YSPACING, each empty or "
-                  "up to seven digits (a sign before those of the minima and maxima)");
+      return Refused(
+          "--view takes six items XMIN,XMAX,XSPACING,YMIN,YMAX,YSPACING, each empty or "
+          "up to seven digits (a sign before those of the minima and maxima)");
     }
     request.view = PlotView::Line;
     request.viewLine = *view;
@@ -178,7 +180,8 @@ int PlotCommand(const ParsedArgs& parsed) {
   const std::string out = *parsed.Value("-o");
   std::vector<std::uint8_t> bytes;
   if (!Encode(display, line, parsed.Has("--aspect"), bytes, error) ||
-      !WriteOutputFile(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+      !WriteOutputFile(out,
+                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        error)) {
     return SayBatchFailure(out, error);
   }

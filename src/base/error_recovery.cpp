@@ -72,8 +72,8 @@ class CoveredRow {
 }
 
 [[noreturn]] void NoHeaderFile(ErrorCode, OperationSite) {
-  const std::string message =
-      "No .HDR file for " + State.DataFileBase + " ... cannot plot this file. Press any key to continue";
+  const std::string message = "No .HDR file for " + State.DataFileBase +
+                              " ... cannot plot this file. Press any key to continue";
   GiveUpWithoutKeys(message);
   ClearScreen();
   PrintText(message);

@@ -62,8 +62,7 @@ const Cairo& LoadCairo() {
       return c;
     }
     Find(library, "cairo_pdf_surface_create", c.pdf_surface_create, c.error);
-    Find(library, "cairo_pdf_surface_create_for_stream", c.pdf_surface_create_for_stream,
-         c.error);
+    Find(library, "cairo_pdf_surface_create_for_stream", c.pdf_surface_create_for_stream, c.error);
     Find(library, "cairo_paint", c.paint, c.error);
     Find(library, "cairo_create", c.create, c.error);
     Find(library, "cairo_destroy", c.destroy, c.error);
@@ -113,9 +112,8 @@ bool FillMask(const Cairo& c, cairo_surface_t* mask, int width, int height, RowO
       if (!source[x]) continue;
       // A1 pixels are bits of 32-bit words in the machine's order, the first pixel in the
       // least significant bit on a little-endian machine.
-      const std::uint32_t bit = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                                    ? (1u << (x % 32))
-                                    : (0x80000000u >> (x % 32));
+      const std::uint32_t bit =
+          __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? (1u << (x % 32)) : (0x80000000u >> (x % 32));
       row[x / 32] |= bit;
       inked = true;
     }
@@ -168,8 +166,8 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
   }
   cairo_surface_t* mask =
       c.image_surface_create(CAIRO_FORMAT_A1, PageWidthPixels, PageHeightPixels);
-  const bool inked = FillMask(c, mask, PageWidthPixels, PageHeightPixels,
-                              [&](int y) { return ink.Row(y); });
+  const bool inked =
+      FillMask(c, mask, PageWidthPixels, PageHeightPixels, [&](int y) { return ink.Row(y); });
   if (inked) {
     c.save(cr);
     c.scale(cr, PointsPerInch / PageDpi, PointsPerInch / PageDpi);

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -407,13 +406,7 @@ class TextReader {
     std::string_view stretch = window.substr(from, std::min(limit, window.size() - from));
     // Each stop cuts the stretch short where it comes first; the line end, which ends
     // most stretches, is looked for first, and the two rare bytes only before it.
-    for (const char stop : {'\r', '\0', EndMark}) {
-      const void* at = std::memchr(stretch.data(), stop, stretch.size());
-      if (at != nullptr) {
-        stretch = stretch.substr(0, static_cast<std::size_t>(static_cast<const char*>(at) -
-                                                             stretch.data()));
-      }
-    }
+    for (const char stop : {'\r', '\0', EndMark}) stretch = stretch.substr(0, stretch.find(stop));
     return stretch;
   }
   void Skip(std::size_t count) { ch_.at += count; }
@@ -675,7 +668,6 @@ std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
   if (codes.back() == '.') codes.pop_back();
   return codes;
 }
-
 
 // ---- Names ----
 
@@ -1071,8 +1063,9 @@ void MapDrive(char letter, std::string hostFolder, bool readOnly) {
   }
 }
 
-void SetProgramFolder(std::string hostFolder) {
+void SetProgramFolder(std::string hostFolder, bool readOnly) {
   ProgramDrive.folder = std::move(hostFolder);
+  ProgramDrive.readOnly = readOnly;
   ForgetNames(ProgramDrive);
 }
 

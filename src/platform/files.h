@@ -95,7 +95,8 @@ class DriveLock {
 // A drive mapped read-only is never changed: writes get the write-protect error, and the
 // copy of a plot is kept in memory instead (SaveImageWhereWritable).
 void MapDrive(char letter, std::string hostFolder, bool readOnly);
-void SetProgramFolder(std::string hostFolder);  // the current drive's folder
+// The current drive's folder; with `readOnly` never changed, as a drive mapped read-only.
+void SetProgramFolder(std::string hostFolder, bool readOnly = false);
 void SetDriveReady(char letter, bool ready);
 void SetDriveProtected(char letter, bool writeProtected);  // the write-protect tab
 // The folders are listed afresh when next needed: for a host (or a test) that changed a

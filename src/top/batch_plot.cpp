@@ -10,7 +10,7 @@
 namespace {
 
 // The configuration without any configuration file.
-constexpr std::array<std::string_view, ConfigItems> DefaultConfigItems = {"3",  "22", "2", "78",
+constexpr std::array<std::string_view, ConfigItems> DefaultConfigItems = {"3", "22", "2", "78",
                                                                           "N", "N",  "Y"};
 
 // The series of the field the request names, read as the plot command reads it once its

@@ -44,10 +44,10 @@ void BuildBatchPc(const BatchDataFile& file) {
   ResetMachine();
   ResetProgramState();
   SetStartValues();
-  // Every drive letter is the data file's folder, read-only: whatever a name says, nothing
-  // is written anywhere.
+  // Every drive letter, and the current drive, is the data file's folder, read-only: whatever
+  // a name says, nothing is written anywhere.
   for (char letter = 'A'; letter <= 'H'; ++letter) MapDrive(letter, file.folder, true);
-  SetProgramFolder(file.folder);
+  SetProgramFolder(file.folder, true);
   State.DataDrive = BatchDrive;
   State.DataFileBase = file.base;
   State.DataFileKind = file.kind;

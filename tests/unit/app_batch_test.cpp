@@ -118,7 +118,7 @@ TEST(BatchDataFileName, AHostPathGivesItsFolder) {
   std::string error;
   const std::optional<BatchDataFile> file = DataFileOfPath("/some/where/../data/week.lst", error);
   ASSERT_TRUE(file) << error;
-  EXPECT_EQ(file->folder, "/some/data");
+  EXPECT_EQ(file->folder, "/some/where/../data");
   EXPECT_EQ(file->base, "WEEK    ");
   const std::optional<BatchDataFile> relative = DataFileOfPath("week.lst", error);
   ASSERT_TRUE(relative) << error;
@@ -127,21 +127,21 @@ TEST(BatchDataFileName, AHostPathGivesItsFolder) {
 }
 
 TEST(BatchFieldNames, ChosenAsTheChoosersChoose) {
-  const std::vector<std::string> names = {"MONTH   ", "AMOUNT", "GROSS AMOUNT", "AMOUNT2",
-                                          "  UNITS", "CAF\x90", "ZONE A", "ZONE B"};
+  const std::vector<std::string> names = {"MONTH   ", "AMOUNT",  "GROSS AMOUNT", "AMOUNT2",
+                                          "  UNITS",  "CAF\x90", "ZONE A",       "ZONE B"};
   const struct {
     const char* field;
-    int chosen;          // -1: refused
-    const char* words;   // the refusal
+    int chosen;         // -1: refused
+    const char* words;  // the refusal
   } cases[] = {
       {"MONTH", 0, ""},
       {"month", 0, ""},
       {"Mo", 0, ""},
-      {"AMOUNT", 1, ""},        // exact, though it starts AMOUNT2 too
-      {"amount  ", 1, ""},      // trailing blanks do not count
+      {"AMOUNT", 1, ""},    // exact, though it starts AMOUNT2 too
+      {"amount  ", 1, ""},  // trailing blanks do not count
       {"GROSS", 2, ""},
       {"AMOUNT2", 3, ""},
-      {"UNITS", 4, ""},          // the blanks before a name do not count
+      {"UNITS", 4, ""},  // the blanks before a name do not count
       {"  un", 4, ""},
       {"caf\xc3\x89", 5, ""},  // É (code 144) typed in UTF-8
       {"AMO", -1, "field \"AMO\" is not unique"},
@@ -165,10 +165,11 @@ TEST_F(BatchRunTest, TheDataFileIsReadAsTheChooserSetsIt) {
   folder.Write("sales.lst", Listing);
   std::vector<ReportFieldName> fields;
   std::string fileName;
-  EXPECT_EQ(FailureOf("SALES.LST", [&] {
-              fileName = State.DataFileName;
-              fields = ReportFields();
-            }),
+  EXPECT_EQ(FailureOf("SALES.LST",
+                      [&] {
+                        fileName = State.DataFileName;
+                        fields = ReportFields();
+                      }),
             "");
   EXPECT_EQ(fileName, "A:SALES.LST");
   ASSERT_EQ(fields.size(), 2u);
@@ -200,8 +201,7 @@ TEST_F(BatchRunTest, MessagesBecomeFailuresWithTheirWords) {
          ReadReport();
        },
        "This does not appear to be a RECORDA file"},
-      {"NOHDR.DTA", [] { OpenDatabase(); },
-       "No .HDR file for NOHDR    ... cannot plot this file"},
+      {"NOHDR.DTA", [] { OpenDatabase(); }, "No .HDR file for NOHDR    ... cannot plot this file"},
       {"BROKEN.DTA",
        [] {
          const DatabaseFiles files = OpenDatabase();
@@ -230,6 +230,8 @@ TEST_F(BatchRunTest, NothingIsWrittenIntoTheDataFilesFolder) {
   const std::set<std::string> before = Names(folder.Path());
   EXPECT_EQ(FailureOf("SALES.LST", [] { SaveDefaultConfig(); }), "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "B:OTHER.TXT", Site::SaveFileOpen); }),
+            "disk is write protected");
+  EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "OTHER.TXT", Site::SaveFileOpen); }),
             "disk is write protected");
   EXPECT_EQ(Names(folder.Path()), before);
 }

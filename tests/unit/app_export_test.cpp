@@ -83,9 +83,9 @@ print(json.dumps({"header": header, "rows": body,
 class ExportTest : public testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("orbi_export_test_" + std::to_string(getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    work_ =
+        fs::temp_directory_path() / ("orbi_export_test_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(work_);
     fs::create_directories(work_ / "data");
     WriteAll(work_ / "read_back.py", ReadBack);
@@ -145,8 +145,7 @@ class ExportTest : public testing::Test {
 // the TOTAL line and a line after it.
 std::string ShopListing() {
   const std::string title = Place({{1, "SHOP SALES BY ITEM"}, {50, "PAGE   1"}});
-  const std::string heading =
-      Place({{1, "ITEM NAME"}, {15, "COLOUR"}, {24, "QTY"}, {30, "PRICE"}});
+  const std::string heading = Place({{1, "ITEM NAME"}, {15, "COLOUR"}, {24, "QTY"}, {30, "PRICE"}});
   const std::string dashes = "------------  ------   ---   --------  ----";
   return Listing({
       "",
@@ -217,13 +216,12 @@ TEST_F(ExportTest, FieldsChosenAsTheChoosersChoose) {
   // A field named twice is written twice, the second under a name of its own.
   ExpectRecords("SHOP.LST", "QTY qty", {"QTY", "QTY_2"},
                 {{"2", "2"}, {"1", "1"}, {"12", "12"}, {"4", "4"}, {"", ""}});
-
 }
 
 TEST_F(ExportTest, FieldsNotFoundOrNotUnique) {
-  WriteAll(work_ / "data" / "TWO.LST", Listing({"TWO AMOUNTS", "NAME  AMOUNT  AMOUNT2",
-                                                "----  ------  -------", "A         10       5",
-                                                "TOTAL"}));
+  WriteAll(work_ / "data" / "TWO.LST",
+           Listing({"TWO AMOUNTS", "NAME  AMOUNT  AMOUNT2", "----  ------  -------",
+                    "A         10       5", "TOTAL"}));
   // A name typed in full wins over the longer one it starts.
   ExpectRecords("TWO.LST", "amount", {"AMOUNT"}, {{"10"}});
   fs::remove(work_ / "out.csv");
@@ -283,7 +281,8 @@ TEST_F(ExportTest, EveryRecordOfAListingOfManyPages) {
 TEST_F(ExportTest, ListingWithoutItsTotalLine) {
   WriteAll(work_ / "data" / "SHORT.LST",
            Listing({"SHORT", "NAME  AMOUNT", "----  ------", "A         10", "B         20"}));
-  const std::string message = "orbiplot: data/SHORT.LST: This does not appear to be a RECORDA file\n";
+  const std::string message =
+      "orbiplot: data/SHORT.LST: This does not appear to be a RECORDA file\n";
   const Outcome out = Export("data/SHORT.LST");
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.err, message);
@@ -364,8 +363,8 @@ TEST_F(ExportTest, AFailedRunLeavesTheOldOutput) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"data", "out.csv", "read_back.py", "stderr",
-                                             "stdout"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"data", "out.csv", "read_back.py", "stderr", "stdout"}));
   std::vector<std::string> data;
   for (const auto& entry : fs::directory_iterator(work_ / "data")) {
     data.push_back(entry.path().filename().string());
@@ -386,8 +385,9 @@ TEST_F(ExportTest, DataFilesThatCannotBeRead) {
   const Case cases[] = {
       {"data/PLAIN.LST", "orbiplot: data/PLAIN.LST: not a valid report file!\n"},
       {"data/NOTE.LST", "orbiplot: data/NOTE.LST: This does not appear to be a RECORDA file\n"},
-      {"data/ALONE.DTA", "orbiplot: data/ALONE.DTA: No .HDR file for ALONE    ... cannot plot "
-                         "this file\n"},
+      {"data/ALONE.DTA",
+       "orbiplot: data/ALONE.DTA: No .HDR file for ALONE    ... cannot plot "
+       "this file\n"},
       {"data/GONE.LST", "orbiplot: data/GONE.LST: cannot read: No such file or directory\n"},
   };
   for (const Case& c : cases) {
@@ -408,7 +408,8 @@ TEST_F(ExportTest, OutputsThatCannotBeWritten) {
       {"data/SHOP.LST -o none/out.csv",
        "orbiplot: none/out.csv: cannot write: No such file or directory\n"},
       {"data/SHOP.LST -o data", "orbiplot: data: cannot write: it is a folder\n"},
-      {"data/SHOP.LST -o /dev/full", "orbiplot: /dev/full: cannot write: No space left on device\n"},
+      {"data/SHOP.LST -o /dev/full",
+       "orbiplot: /dev/full: cannot write: No space left on device\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Export(c.args);

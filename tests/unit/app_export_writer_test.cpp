@@ -20,11 +20,11 @@ TEST(ExportWriter, ValuesAreTrimmedAndUtf8) {
       {"  NORTH  ", "NORTH"},
       {"", ""},
       {"     ", ""},
-      {"NEW YORK", "NEW YORK"},                   // blanks inside stay
-      {std::string("\0\0A\0B\0", 6), "A B"},      // bytes 0 are blanks
-      {"CAF\x90", "CAF\xC3\x89"},                 // 144: E acute
-      {"\xB0\xDB", "\xE2\x96\x91\xE2\x96\x88"},   // shades and the full block
-      {"A\tB", "A\tB"},                           // a tab stays a tab
+      {"NEW YORK", "NEW YORK"},                  // blanks inside stay
+      {std::string("\0\0A\0B\0", 6), "A B"},     // bytes 0 are blanks
+      {"CAF\x90", "CAF\xC3\x89"},                // 144: E acute
+      {"\xB0\xDB", "\xE2\x96\x91\xE2\x96\x88"},  // shades and the full block
+      {"A\tB", "A\tB"},                          // a tab stays a tab
       {"\x7F", "\x7F"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(ExportText(c.in), c.out) << c.in;
@@ -42,10 +42,10 @@ TEST(ExportWriter, NumbersInTheProgramsForm) {
       {" .25", ".25", "0.25"},
       {"-.25", "-.25", "-0.25"},
       {"-3", "-3", "-3"},
-      {"NORTH", "0", "0"},          // a text field gives 0, as the plot takes it
+      {"NORTH", "0", "0"},  // a text field gives 0, as the plot takes it
       {"", "0", "0"},
-      {"1,234.50", "1", "1"},        // a thousands separator ends the number
-      {"1 234", "1234", "1234"},     // blanks are skipped
+      {"1,234.50", "1", "1"},     // a thousands separator ends the number
+      {"1 234", "1234", "1234"},  // blanks are skipped
       {"10000000", "1E+07", "1E+07"},
       {"0.000001", ".000001", "0.000001"},
       {"-0.00000001", "-1E-08", "-1E-08"},
@@ -58,10 +58,9 @@ TEST(ExportWriter, NumbersInTheProgramsForm) {
 }
 
 TEST(ExportWriter, FieldNamesTrimmedNumberedAndMadeUnique) {
-  EXPECT_EQ(ExportFieldNames({"NAME     ", "", " AMOUNT", "AMOUNT", "AMOUNT", "   "},
-                             {1, 2, 3, 4, 5, 6}),
-            (std::vector<std::string>{"NAME", "FIELD2", "AMOUNT", "AMOUNT_2", "AMOUNT_3",
-                                      "FIELD6"}));
+  EXPECT_EQ(
+      ExportFieldNames({"NAME     ", "", " AMOUNT", "AMOUNT", "AMOUNT", "   "}, {1, 2, 3, 4, 5, 6}),
+      (std::vector<std::string>{"NAME", "FIELD2", "AMOUNT", "AMOUNT_2", "AMOUNT_3", "FIELD6"}));
   // A made name that a real one already has is made unique in turn; the number is the
   // field's own among the data file's fields, not its place in the export.
   EXPECT_EQ(ExportFieldNames({"A_2", "A", "A", ""}, {7, 1, 2, 9}),
@@ -95,8 +94,7 @@ TEST(ExportWriter, CsvAfterRfc4180) {
             ",,\r\n"
             "\"X\r\nY\",1,2\r\n");
   // A record of one empty field is not an empty line.
-  EXPECT_EQ(Written(ExportFormat::Csv, false, {"ONLY"}, {{"  "}, {"A"}}),
-            "ONLY\r\n\"\"\r\nA\r\n");
+  EXPECT_EQ(Written(ExportFormat::Csv, false, {"ONLY"}, {{"  "}, {"A"}}), "ONLY\r\n\"\"\r\nA\r\n");
   EXPECT_EQ(Written(ExportFormat::Csv, true, {"NAME", "AMOUNT"}, {{"NORTH", " .5"}}),
             "NAME,AMOUNT\r\n0,.5\r\n");
   EXPECT_EQ(Written(ExportFormat::Csv, false, {"ONLY"}, {}), "ONLY\r\n");
@@ -107,9 +105,9 @@ TEST(ExportWriter, JsonArrayOfObjects) {
                     {{" CAF\x90 ", "a\tb\x01"}, {"", "\x7F"}}),
             "[\n{\"NAME\":\"CAF\xC3\x89\",\"SAY \\\"HI\\\"\\\\\":\"a\\tb\\u0001\"},\n"
             "{\"NAME\":\"\",\"SAY \\\"HI\\\"\\\\\":\"\x7F\"}\n]\n");
-  EXPECT_EQ(Written(ExportFormat::Json, true, {"NAME", "AMOUNT", "AMOUNT"},
-                    {{"NORTH", "-.25", "1E3"}}),
-            "[\n{\"NAME\":0,\"AMOUNT\":-0.25,\"AMOUNT_2\":1000}\n]\n");
+  EXPECT_EQ(
+      Written(ExportFormat::Json, true, {"NAME", "AMOUNT", "AMOUNT"}, {{"NORTH", "-.25", "1E3"}}),
+      "[\n{\"NAME\":0,\"AMOUNT\":-0.25,\"AMOUNT_2\":1000}\n]\n");
   EXPECT_EQ(Written(ExportFormat::Json, false, {"A"}, {}), "[]\n");
 }
 

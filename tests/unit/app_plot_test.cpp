@@ -62,12 +62,14 @@ std::set<std::string> Listing(const fs::path& folder) {
 }
 
 // The interactive program on drive A (read-only), `file` chosen by its base name, `field`
-// typed, then `keys`; the screen at the first key wait after them.
+// typed (unless the file stops the run before its field chooser), then `keys`; the screen
+// at the first key wait after them.
 Screen Interactive(const fs::path& drive, const std::string& file, const std::string& field,
                    const std::string& keys, const TempFolder& work) {
   const std::string base = file.substr(0, file.find('.'));
-  WriteText(work / "keys", "a<Enter>n<Enter><F1>" + base + "<Enter>" + field + "<Enter>" + keys +
-                               "{dump plot}");
+  const std::string typed = field.empty() ? "" : field + "<Enter>";
+  WriteText(work / "keys",
+            "a<Enter>n<Enter><F1>" + base + "<Enter>" + typed + keys + "{dump plot}");
   const RunResult run =
       RunOrbiplot({Orbiplot().string(), "--host", "headless", "--keys", "keys", "--drive",
                    "A=" + drive.string() + ",ro", "--dump-dir", "dumps"},
@@ -98,8 +100,8 @@ struct Batch {
 Batch Plot(const fs::path& dataFile, const std::string& field, std::vector<std::string> args,
            const TempFolder& work, const std::string& out = "out/plot.png") {
   fs::create_directories(work / "out");
-  std::vector<std::string> line = {Orbiplot().string(), "plot", dataFile.string(), field,
-                                   "-o", out};
+  std::vector<std::string> line = {
+      Orbiplot().string(), "plot", dataFile.string(), field, "-o", out};
   line.insert(line.end(), args.begin(), args.end());
   Batch batch;
   batch.run = RunOrbiplot(line, work.path());
@@ -137,6 +139,7 @@ struct PlotCase {
   std::string field;
   std::vector<std::string> args;  // the plot command's options
   std::string keys;               // what the interactive run types after the field
+  bool beforeField = false;       // the file stops the interactive run before its field
 };
 
 // Every field of every example file, the default layout typed on the form.
@@ -154,8 +157,8 @@ std::vector<PlotCase> ExampleCases() {
   std::vector<PlotCase> cases;
   for (const auto& example : examples) {
     for (const char* field : example.fields) {
-      cases.push_back({std::string(example.file) + " " + field, Examples, example.file, field,
-                       {}, Defaults});
+      cases.push_back(
+          {std::string(example.file) + " " + field, Examples, example.file, field, {}, Defaults});
     }
   }
   return cases;
@@ -170,60 +173,163 @@ std::vector<PlotCase> OptionCases() {
   const fs::path emptyRange = Scenarios / "forms" / "view_empty_range" / "drive";
   const std::string withView = TypedConfig(DefaultLayout, true);
   return {
-      {"layout grid no frame", Examples, "MONTHLY.LST", "AMOUNT",
+      {"layout grid no frame",
+       Examples,
+       "MONTHLY.LST",
+       "AMOUNT",
        {"--layout", "5,20,10,70", "--grid", "--no-frame"},
        TypedConfig({"5", "20", "10", "70", "Y", "N", "N"}, false)},
-      {"layout axes", Examples, "WEEKLY.LST", "RETURNS", {"--layout=4,21,3,77", "--axes"},
+      {"layout axes",
+       Examples,
+       "WEEKLY.LST",
+       "RETURNS",
+       {"--layout=4,21,3,77", "--axes"},
        TypedConfig({"4", "21", "3", "77", "N", "Y", "Y"}, false)},
-      {"layout one digit edges", Examples, "ORDERS.DTA", "SALES", {"--layout", "9,12,5,9"},
+      {"layout one digit edges",
+       Examples,
+       "ORDERS.DTA",
+       "SALES",
+       {"--layout", "9,12,5,9"},
        TypedConfig({"9", "12", "5", "9", "N", "N", "Y"}, false)},
-      {"layout bottom above top", Examples, "MONTHLY.LST", "UNITS", {"--layout", "10,5,2,78"},
+      {"layout bottom above top",
+       Examples,
+       "MONTHLY.LST",
+       "UNITS",
+       {"--layout", "10,5,2,78"},
        TypedConfig({"10", "5", "2", "78", "N", "N", "Y"}, false)},
-      {"layout top outside", Examples, "MONTHLY.LST", "UNITS", {"--layout", "1,22,2,78"},
+      {"layout top outside",
+       Examples,
+       "MONTHLY.LST",
+       "UNITS",
+       {"--layout", "1,22,2,78"},
        TypedConfig({"1", "22", "2", "78", "N", "N", "Y"}, false)},
-      {"layout top empty", Examples, "MONTHLY.LST", "UNITS", {"--layout", ",22,2,78"},
+      {"layout top empty",
+       Examples,
+       "MONTHLY.LST",
+       "UNITS",
+       {"--layout", ",22,2,78"},
        TypedConfig({"", "22", "2", "78", "N", "N", "Y"}, false)},
-      {"layout left over right", Examples, "MONTHLY.LST", "UNITS", {"--layout", "3,22,50,40"},
+      {"layout left over right",
+       Examples,
+       "MONTHLY.LST",
+       "UNITS",
+       {"--layout", "3,22,50,40"},
        TypedConfig({"3", "22", "50", "40", "N", "N", "Y"}, false)},
       // SALES.ORB has axes on.
-      {"grid over axes from the file", viewChecks, "SALES.LST", "SALES", {"--grid"},
+      {"grid over axes from the file",
+       viewChecks,
+       "SALES.LST",
+       "SALES",
+       {"--grid"},
        "<Enter><Enter><Enter><Enter>Y<Enter><Enter><Enter><Enter><Enter>N<F10>"},
-      {"grid instead of axes from the file", viewChecks, "SALES.LST", "SALES",
-       {"--grid", "--no-axes"}, "<Enter><Enter><Enter><Enter>Y<Enter>N<Enter><Enter><Enter><Enter>N<F10>"},
-      {"no frame over the file", viewChecks, "SALES.LST", "SALES", {"--no-frame"},
+      {"grid instead of axes from the file",
+       viewChecks,
+       "SALES.LST",
+       "SALES",
+       {"--grid", "--no-axes"},
+       "<Enter><Enter><Enter><Enter>Y<Enter>N<Enter><Enter><Enter><Enter>N<F10>"},
+      {"no frame over the file",
+       viewChecks,
+       "SALES.LST",
+       "SALES",
+       {"--no-frame"},
        "<Enter><Enter><Enter><Enter><Enter><Enter>N<Enter><Enter><Enter>N<F10>"},
       {"no data line", Examples, "MONTHLY.LST", "AMOUNT", {"--no-data-line"}, Defaults + "<F10>"},
-      {"view both ranges", Examples, "MONTHLY.LST", "UNITS", {"--view", "1,37,,0,500,"},
+      {"view both ranges",
+       Examples,
+       "MONTHLY.LST",
+       "UNITS",
+       {"--view", "1,37,,0,500,"},
        withView + TypedView({"1", "37", "", "0", "500", ""})},
-      {"view minima and spacings", Examples, "MONTHLY.LST", "AMOUNT", {"--view", "1,,4,0,,100"},
+      {"view minima and spacings",
+       Examples,
+       "MONTHLY.LST",
+       "AMOUNT",
+       {"--view", "1,,4,0,,100"},
        withView + TypedView({"1", "", "4", "0", "", "100"})},
-      {"view all blank", Examples, "WEEKLY.LST", "CASH SALES", {"--view", ",,,,,"},
+      {"view all blank",
+       Examples,
+       "WEEKLY.LST",
+       "CASH SALES",
+       {"--view", ",,,,,"},
        withView + TypedView({"", "", "", "", "", ""})},
-      {"view negative minimum", Examples, "WEEKLY.LST", "RETURNS", {"--view", "-5,20,,-500,,50"},
+      {"view negative minimum",
+       Examples,
+       "WEEKLY.LST",
+       "RETURNS",
+       {"--view", "-5,20,,-500,,50"},
        withView + TypedView({"-5", "20", "", "-500", "", "50"})},
-      {"view x equal", viewChecks, "SALES.LST", "SALES", {"--view", "5,5,,,,"},
+      {"view x equal",
+       viewChecks,
+       "SALES.LST",
+       "SALES",
+       {"--view", "5,5,,,,"},
        FileConfig(true) + TypedView({"5", "5", "", "", "", ""})},
-      {"view max and spacing x", viewChecks, "SALES.LST", "SALES", {"--view", ",5,2,,,"},
+      {"view max and spacing x",
+       viewChecks,
+       "SALES.LST",
+       "SALES",
+       {"--view", ",5,2,,,"},
        FileConfig(true) + TypedView({"", "5", "2", "", "", ""})},
-      {"view y equal", viewChecks, "SALES.LST", "SALES", {"--view", ",,,5,5,"},
+      {"view y equal",
+       viewChecks,
+       "SALES.LST",
+       "SALES",
+       {"--view", ",,,5,5,"},
        FileConfig(true) + TypedView({"", "", "", "5", "5", ""})},
-      {"view max and spacing y", viewChecks, "SALES.LST", "SALES", {"--view", ",,,,50,3"},
+      {"view max and spacing y",
+       viewChecks,
+       "SALES.LST",
+       "SALES",
+       {"--view", ",,,,50,3"},
        FileConfig(true) + TypedView({"", "", "", "", "50", "3"})},
-      {"view one record x spacing zero", oneRecord, "SALES.LST", "SALES", {"--view", ",,0,,,"},
+      {"view one record x spacing zero",
+       oneRecord,
+       "SALES.LST",
+       "SALES",
+       {"--view", ",,0,,,"},
        FileConfig(true) + TypedView({"", "", "0", "", "", ""})},
-      {"view one record blank", oneRecord, "SALES.LST", "SALES", {"--view", ",,,,,"},
+      {"view one record blank",
+       oneRecord,
+       "SALES.LST",
+       "SALES",
+       {"--view", ",,,,,"},
        FileConfig(true) + TypedView({"", "", "", "", "", ""})},
-      {"view text column y spacing zero", textColumn, "STAFF.LST", "CITY", {"--view", ",,,,,0"},
+      {"view text column y spacing zero",
+       textColumn,
+       "STAFF.LST",
+       "CITY",
+       {"--view", ",,,,,0"},
        FileConfig(true) + TypedView({"", "", "", "", "", "0"})},
-      {"view text column blank", textColumn, "STAFF.LST", "CITY", {"--view", ",,,,,"},
+      {"view text column blank",
+       textColumn,
+       "STAFF.LST",
+       "CITY",
+       {"--view", ",,,,,"},
        FileConfig(true) + TypedView({"", "", "", "", "", ""})},
-      {"view min at point count", emptyRange, "SALES.LST", "SALES", {"--view", "10,,,,,"},
+      {"view min at point count",
+       emptyRange,
+       "SALES.LST",
+       "SALES",
+       {"--view", "10,,,,,"},
        FileConfig(true) + TypedView({"10", "", "", "", "", ""})},
-      {"view spacing zero", emptyRange, "SALES.LST", "SALES", {"--view", ",,0,,,"},
+      {"view spacing zero",
+       emptyRange,
+       "SALES.LST",
+       "SALES",
+       {"--view", ",,0,,,"},
        FileConfig(true) + TypedView({"", "", "0", "", "", ""})},
-      {"view round trip", emptyRange, "SALES.LST", "SALES", {"--view", "2,9,,10,,"},
+      {"view round trip",
+       emptyRange,
+       "SALES.LST",
+       "SALES",
+       {"--view", "2,9,,10,,"},
        FileConfig(true) + TypedView({"2", "9", "", "10", "", ""})},
-      {"view signed blanks", emptyRange, "SALES.LST", "SALES", {"--view", "  -1,   9,,+ 1,,"},
+      {"view signed blanks",
+       emptyRange,
+       "SALES.LST",
+       "SALES",
+       {"--view", "  -1,   9,,+ 1,,"},
        FileConfig(true) + TypedView({"  -1", "   9", "", "+ 1", "", ""})},
   };
 }
@@ -231,7 +337,7 @@ std::vector<PlotCase> OptionCases() {
 void ExpectSameAsInteractive(const PlotCase& c) {
   TempFolder work;
   const std::set<std::string> before = Listing(c.drive);
-  const Screen screen = Interactive(c.drive, c.file, c.field, c.keys, work);
+  const Screen screen = Interactive(c.drive, c.file, c.beforeField ? "" : c.field, c.keys, work);
   const Batch batch = Plot(c.drive / c.file, c.field, c.args, work);
   EXPECT_EQ(Listing(c.drive), before);
   if (screen.plotted) {
@@ -264,7 +370,8 @@ void ExpectSameAsInteractive(const PlotCase& c) {
   EXPECT_TRUE(shown) << "said: " << batch.run.err << "screen:\n"
                      << [&] {
                           std::string all;
-                          for (const std::string& row : screen.rows) all += TrimmedRight(row) + "\n";
+                          for (const std::string& row : screen.rows)
+                            all += TrimmedRight(row) + "\n";
                           return all;
                         }();
   EXPECT_TRUE(batch.outFolder.empty());
@@ -286,11 +393,11 @@ TEST(PlotViewFile, TheDataFilesViewFileOrTheBlankForm) {
   const fs::path from = Scenarios / "forms" / "view_roundtrip";
   fs::copy_file(from / "drive" / "SALES.LST", drive / "SALES.LST");
   const std::string typedView = TypedConfig(DefaultLayout, true) + "<F10>";
-  ExpectSameAsInteractive({"no view file", drive.path(), "SALES.LST", "SALES", {"--view-file"},
-                           typedView});
+  ExpectSameAsInteractive(
+      {"no view file", drive.path(), "SALES.LST", "SALES", {"--view-file"}, typedView});
   fs::copy_file(from / "model" / "drive" / "SALES.VUE", drive / "sales.vue");
-  ExpectSameAsInteractive({"view file", drive.path(), "SALES.LST", "SALES", {"--view-file"},
-                           typedView});
+  ExpectSameAsInteractive(
+      {"view file", drive.path(), "SALES.LST", "SALES", {"--view-file"}, typedView});
   // The view file is what made the difference.
   TempFolder work;
   const Batch withFile = Plot(drive / "SALES.LST", "SALES", {"--view-file"}, work, "out/a.png");
@@ -309,7 +416,6 @@ INSTANTIATE_TEST_SUITE_P(Examples, PlotAgainstInteractive, testing::ValuesIn(Exa
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(Options, PlotAgainstInteractive, testing::ValuesIn(OptionCases()),
                          CaseName);
-
 
 // ---- The command line and the failures the interactive program has no screen for ----
 
@@ -354,8 +460,10 @@ TEST_F(PlotCommandTest, ABadCommandLineIsExitStatus2) {
       {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1,2,,,,", "--view-file"},
        "--view and --view-file cannot both be given"},
       {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1,2,,,"}, "--view takes six"},
-      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1,2,,,,,"}, "--view takes six"},
-      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1.5,,,,,"}, "--view takes six"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1,2,,,,,"},
+       "--view takes six"},
+      {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "1.5,,,,,"},
+       "--view takes six"},
       {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", ",,-2,,,"}, "--view takes six"},
       {{"data/SALES.LST", "AMOUNT", "-o", "out/plot.png", "--view", "12345678,,,,,"},
        "--view takes six"},
@@ -413,7 +521,8 @@ TEST_F(PlotCommandTest, AFailureSaysWhyAndWritesNothing) {
   for (const auto& c : cases) {
     const Batch batch = Run(c.file, c.field, c.args, c.out);
     EXPECT_EQ(batch.run.status, 1) << c.words;
-    EXPECT_EQ(batch.run.err, "orbiplot: " + (work / "data" / c.file).string() + ": " + c.words + "\n");
+    EXPECT_EQ(batch.run.err,
+              "orbiplot: " + (work / "data" / c.file).string() + ": " + c.words + "\n");
     EXPECT_TRUE(batch.outFolder.empty()) << c.words;
   }
 }
@@ -428,6 +537,50 @@ TEST_F(PlotCommandTest, AnOutputThatCannotBeWritten) {
   EXPECT_EQ(folder.run.status, 1);
   EXPECT_EQ(folder.run.err, "orbiplot: out/plot.png: cannot write: it is a folder\n");
   EXPECT_EQ(folder.outFolder, std::set<std::string>{"plot.png"});
+}
+
+// The readers' messages: the words the interactive program shows, without their key.
+TEST(PlotReaderMessages, TheInteractiveWords) {
+  TempFolder drive;
+  WriteText(drive / "NOTOTAL.LST",
+            "SALES\r\n\r\nMONTH   AMOUNT\r\n-----   ------\r\nJAN       10\r\n");
+  WriteText(drive / "NOTLIST.LST", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
+  WriteText(drive / "SHORT.LST", "a line\r\n");
+  WriteText(drive / "NOHDR.DTA", "x");
+  mkdb::Write(mkdb::ParseText("name BROKEN\nfield A 4\nrecord 1\nrecord 2\nindex 1 0\n"),
+              drive.path().string());
+  mkdb::Write(mkdb::ParseText("name NOINDEX\nfield A 4\nrecord 1\nrecord 2\n"),
+              drive.path().string());
+  fs::remove(drive / "NOINDEX.INX");
+  mkdb::Write(mkdb::ParseText("name NOEND\nfield A 4\nrecord 1\nrecord 2\nindex 1 2\n"),
+              drive.path().string());
+  const struct {
+    const char* file;
+    const char* field;
+    bool beforeField;
+  } cases[] = {
+      {"NOTOTAL.LST", "AMOUNT", false}, {"NOTLIST.LST", "AMOUNT", true},
+      {"SHORT.LST", "AMOUNT", true},    {"NOHDR.DTA", "A", true},
+      {"BROKEN.DTA", "A", true},        {"NOINDEX.DTA", "A", true},
+      {"NOEND.DTA", "A", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ExpectSameAsInteractive({c.file, drive.path(), c.file, c.field, {}, "", c.beforeField});
+  }
+}
+
+// The data file's folder is the one the system finds: ".." after a link leads where the
+// link leads.
+TEST_F(PlotCommandTest, AFolderThroughALink) {
+  fs::create_directories(work / "data" / "deep");
+  fs::create_directory_symlink(work / "data" / "deep", work / "link");
+  fs::create_directories(work / "out");
+  const RunResult run = RunOrbiplot(
+      {Orbiplot().string(), "plot", "link/../SALES.LST", "AMOUNT", "-o", "out/plot.png"},
+      work.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadPng(work / "out" / "plot.png"));
 }
 
 // A failed run leaves an old OUT as it was; a new picture replaces it whole.
@@ -455,7 +608,8 @@ TEST_F(PlotCommandTest, ScaleAndAspect) {
   ASSERT_EQ(aspect.picture->height, 480);
   int differ = 0;
   for (int y = 0; y < 600; ++y) {
-    for (int x = 0; x < 1920; ++x) differ += scaled.picture->At(x, y) != plain.picture->At(x / 3, y / 3);
+    for (int x = 0; x < 1920; ++x)
+      differ += scaled.picture->At(x, y) != plain.picture->At(x / 3, y / 3);
   }
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {

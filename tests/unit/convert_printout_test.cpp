@@ -191,7 +191,6 @@ TEST(ConvertPrintoutProgram, CommandWritesPngPagesAndPdf) {
   EXPECT_NE(text.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
 }
 
-
 // Each page of the PDF, rendered at 360 dots an inch by an independent renderer, is the
 // PNG page of the same spool, pixel for pixel.
 TEST(ConvertPrintoutProgram, PdfPagesAreThePngPages) {
