@@ -19,19 +19,24 @@ struct FormatWord {
 constexpr std::array<FormatWord, 2> Formats = {
     {{"csv", ExportFormat::Csv}, {"json", ExportFormat::Json}}};
 
+// --format's word (CSV without one); nothing for another word.
+std::optional<ExportFormat> FormatOf(const ParsedArgs& parsed) {
+  const std::optional<std::string> word = parsed.Value("--format");
+  if (!word) return ExportFormat::Csv;
+  const auto* known = std::find_if(Formats.begin(), Formats.end(),
+                                   [&](const FormatWord& f) { return f.word == *word; });
+  if (known == Formats.end()) return std::nullopt;
+  return known->format;
+}
+
 // A write that failed: the export stops at once, and the output says why.
 struct OutputFailed {};
 
 }  // namespace
 
 int ExportCommand(const ParsedArgs& parsed) {
-  ExportFormat format = ExportFormat::Csv;
-  if (const std::optional<std::string> word = parsed.Value("--format")) {
-    const auto* known = std::find_if(Formats.begin(), Formats.end(),
-                                     [&](const FormatWord& f) { return f.word == *word; });
-    if (known == Formats.end()) return RefuseCommand(Command::Export, "--format is csv or json");
-    format = known->format;
-  }
+  const std::optional<ExportFormat> format = FormatOf(parsed);
+  if (!format) return RefuseCommand(Command::Export, "--format is csv or json");
   const std::string& dataPath = parsed.names[0];
   std::string error;
   const std::optional<BatchDataFile> file = DataFileOfPath(dataPath, error);
@@ -47,7 +52,7 @@ int ExportCommand(const ParsedArgs& parsed) {
   if (!out.Open(outPath, error)) return SayBatchFailure(outName, error);
 
   const std::vector<std::string> fields(parsed.names.begin() + 1, parsed.names.end());
-  RecordWriter writer(format, parsed.Has("--numbers"), [&](std::string_view bytes) {
+  RecordWriter writer(*format, parsed.Has("--numbers"), [&](std::string_view bytes) {
     if (!out.Write(bytes)) throw OutputFailed{};
   });
   // Hands on what is gathered and puts the output in place; false with the reason.

@@ -214,7 +214,6 @@ void RecordWriter::Fields(const std::vector<std::string>& names, const std::vect
   }
   for (std::size_t k = 0; k < written.size(); ++k) {
     if (k > 0) buffer_ += ',';
-    // A lone empty name cannot be: an empty one is FIELDn.
     AppendCsvField(buffer_, written[k], false);
   }
   buffer_ += "\r\n";

@@ -783,6 +783,11 @@ void CloseAll() {
 
 std::string ReadLine(int channel, OperationSite site) {
   std::string line;
+  ReadLine(channel, line, site);
+  return line;
+}
+
+void ReadLine(int channel, std::string& line, OperationSite site) {
   GuardedTextRead(channel, site, [&](TextReader& r) {
     line.clear();
     if (r.AtEnd()) return r.Failed() ? r.Fail() : ErrorCode::InputPastEnd;
@@ -813,7 +818,6 @@ std::string ReadLine(int channel, OperationSite site) {
     }
     return r.Failed() ? r.Fail() : NoError;
   });
-  return line;
 }
 
 std::string ReadItem(int channel, OperationSite site) {

@@ -38,6 +38,8 @@ void CloseAll();  // every channel closed; files not put in place given up
 // Up to CR (an LF right after it consumed), bytes 0 dropped, at most 255 characters a read.
 // The file ends at its physical end or at the first byte 26; nothing left raises 62.
 std::string ReadLine(int channel, OperationSite site);
+// The same into `line`, whose room is kept for the next one (a long walk over lines).
+void ReadLine(int channel, std::string& line, OperationSite site);
 // The next item up to a comma or line end; blanks around a text item dropped unless it is
 // in double quotes.
 std::string ReadItem(int channel, OperationSite site);

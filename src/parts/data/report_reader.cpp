@@ -88,7 +88,7 @@ ReportEnd WalkReportRecords(std::string_view title, bool toldAtFileEnd,
                             const std::function<bool(std::string_view line)>& take) {
   const LineSource next = [toldAtFileEnd](std::string& line, OperationSite site) {
     if (toldAtFileEnd && AtEnd(1)) return false;
-    line = ReadLine(1, site);
+    ReadLine(1, line, site);
     return true;
   };
   std::string line;
