@@ -20,6 +20,7 @@
 #include "base/program_state.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "data_inputs.h"
 #include "top/export.h"
 
 namespace {
@@ -66,22 +67,6 @@ class CheckedSink : public RecordSink {
   bool ended_ = false;
 };
 
-std::size_t Length(const std::uint8_t* data) {
-  return static_cast<std::size_t>(data[0] | (data[1] << 8));
-}
-
-bool ChannelOpen(int n) {
-  bool open = true;
-  ArmErrorHandler([](ErrorCode code, OperationSite) { throw code; });
-  try {
-    (void)AtEnd(n);
-    (void)ReadRecord(n, OperationSite{999});
-  } catch (ErrorCode code) {
-    open = code != ErrorCode::BadFileNumber;
-  }
-  return open;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -99,28 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetKeyboard();
   SetHost(&host);
   ArmErrorHandler(ErrorRecovery);
-  SetGiveUpHandler(GiveUp);
   State.DataDrive = 'A';
-  State.DataFileBase = "FUZZ    ";
-
   const std::uint8_t choice = data[0];
-  const bool database = (choice & 1) != 0;
-  if (!database) {
-    backing.SetFile(Folder, "FUZZ.LST",
-                    std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-    State.DataFileKind = DataFileKind::Report;
-    State.DataFileName = "A:FUZZ.LST";
-  } else {
-    if (size < 5) return 0;
-    const std::string rest(reinterpret_cast<const char*>(data + 5), size - 5);
-    const std::size_t headerLength = std::min(Length(data + 1), rest.size());
-    const std::size_t indexLength = std::min(Length(data + 3), rest.size() - headerLength);
-    backing.SetFile(Folder, "FUZZ.HDR", rest.substr(0, headerLength));
-    backing.SetFile(Folder, "FUZZ.INX", rest.substr(headerLength, indexLength));
-    backing.SetFile(Folder, "FUZZ.DTA", rest.substr(headerLength + indexLength));
-    State.DataFileKind = DataFileKind::Database;
-    State.DataFileName = "A:FUZZ.DTA";
-  }
+  if (!fuzz::PutDataFiles(backing, Folder, data, size)) return 0;
+  SetGiveUpHandler(GiveUp);
 
   std::size_t written = 0;
   RecordWriter writer((choice & 2) != 0 ? ExportFormat::Json : ExportFormat::Csv, (choice & 4) != 0,
@@ -134,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // An export that ends has written its header at least and closed its files; one given
   // up leaves them to the batch run, which closes every channel.
-  if (!gaveUp && (written == 0 || !writer.Ended() || ChannelOpen(1) || ChannelOpen(2))) {
+  if (!gaveUp &&
+      (written == 0 || !writer.Ended() || fuzz::ChannelOpen(1) || fuzz::ChannelOpen(2))) {
     __builtin_trap();
   }
   SetGiveUpHandler(nullptr);
