@@ -97,57 +97,61 @@ bool ReadView(const std::string& text) {
   return true;
 }
 
-PlotLine Refused(std::string why) {
-  PlotLine line;
-  line.refusal = std::move(why);
-  return line;
-}
-
-PlotLine ReadPlotLine(const ParsedArgs& parsed) {
-  PlotLine line;
-  PlotRequest& request = line.request;
-  request.field = parsed.names[1];
+// -o and --scale; the refusal, or empty.
+std::string ReadPictureOptions(const ParsedArgs& parsed, PlotLine& line) {
   const std::optional<std::string> out = parsed.Value("-o");
-  if (!out || out->empty()) return Refused("needs -o OUT.png or -o OUT.pdf");
+  if (!out || out->empty()) return "needs -o OUT.png or -o OUT.pdf";
   const std::optional<PictureFormat> format = FormatOf(*out);
-  if (!format) return Refused("-o names a .png or a .pdf file");
+  if (!format) return "-o names a .png or a .pdf file";
   line.format = *format;
   if (const std::optional<std::string> scale = parsed.Value("--scale")) {
     line.scale = ReadPictureScale(*scale);
     if (line.scale == 0) {
-      return Refused("--scale takes a whole number from 1 to " + std::to_string(MaxPictureScale));
+      return "--scale takes a whole number from 1 to " + std::to_string(MaxPictureScale);
     }
   }
+  return "";
+}
+
+// --layout and the switches, over the configuration's items; the refusal, or empty.
+std::string ReadLayoutOptions(const ParsedArgs& parsed, PlotRequest& request) {
   if (const std::optional<std::string> layout = parsed.Value("--layout")) {
     if (!ReadLayout(*layout, request)) {
-      return Refused("--layout takes four edges TOP,BOTTOM,LEFT,RIGHT of up to two digits");
+      return "--layout takes four edges TOP,BOTTOM,LEFT,RIGHT of up to two digits";
     }
   }
   for (const SwitchOptions& s : Switches) {
     const bool on = parsed.Has(s.on);
-    if (on && parsed.Has(s.off)) {
-      return Refused(std::string(s.on) + " and " + std::string(s.off) + " contradict");
-    }
+    if (on && parsed.Has(s.off)) return std::string(s.on) + " and " + std::string(s.off) + " contradict";
     if (on || parsed.Has(s.off)) request.config[s.item] = on ? "Y" : "N";
   }
-  if (parsed.Has("--grid") && parsed.Has("--axes")) {
-    return Refused("--grid and --axes cannot both be given");
-  }
+  if (parsed.Has("--grid") && parsed.Has("--axes")) return "--grid and --axes cannot both be given";
+  return "";
+}
+
+// --view, --view-file and --no-data-line; the refusal, or empty.
+std::string ReadViewOptions(const ParsedArgs& parsed, PlotRequest& request) {
   const std::optional<std::string> view = parsed.Value("--view");
-  if (view && parsed.Has("--view-file")) {
-    return Refused("--view and --view-file cannot both be given");
-  }
+  if (view && parsed.Has("--view-file")) return "--view and --view-file cannot both be given";
   if (view) {
     if (!ReadView(*view)) {
-      return Refused(
-          "--view takes six items XMIN,XMAX,XSPACING,YMIN,YMAX,YSPACING, each empty or "
-          "up to seven digits (a sign before those of the minima and maxima)");
+      return "--view takes six items XMIN,XMAX,XSPACING,YMIN,YMAX,YSPACING, each empty or up "
+             "to seven digits (a sign before those of the minima and maxima)";
     }
     request.view = PlotView::Line;
     request.viewLine = *view;
   }
   if (parsed.Has("--view-file")) request.view = PlotView::File;
   request.dataLine = !parsed.Has("--no-data-line");
+  return "";
+}
+
+PlotLine ReadPlotLine(const ParsedArgs& parsed) {
+  PlotLine line;
+  line.request.field = parsed.names[1];
+  line.refusal = ReadPictureOptions(parsed, line);
+  if (line.refusal.empty()) line.refusal = ReadLayoutOptions(parsed, line.request);
+  if (line.refusal.empty()) line.refusal = ReadViewOptions(parsed, line.request);
   return line;
 }
 

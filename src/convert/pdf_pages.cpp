@@ -1,6 +1,6 @@
-// The printed pages as a PDF file of letter pages. Each page's ink is laid on the paper as
-// a one-bit stencil at 360 dots an inch, so the dots keep their sharp edges at any zoom
-// and on any printer.
+// The printed pages as a PDF file of letter pages, and a screen picture as a PDF of one page
+// its size. Each page's ink (each lit pixel) is laid on the paper as a one-bit stencil, so
+// the dots keep their sharp edges at any zoom and on any printer.
 //
 // cairo, with the font and X libraries it brings, is loaded only when a PDF is written:
 // every other run of the program starts without it.

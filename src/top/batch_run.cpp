@@ -2,11 +2,11 @@
 // would wait for a key turned into a BatchFailure with its words.
 #include "top/batch.h"
 
+#include "base/base.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
 #include "platform/cp437.h"
 #include "platform/pc.h"
-#include "top/top.h"
 
 namespace {
 

@@ -583,6 +583,19 @@ TEST_F(PlotCommandTest, AFolderThroughALink) {
   EXPECT_TRUE(ReadPng(work / "out" / "plot.png"));
 }
 
+// A database's three files in any letter case, the one named on the command line too.
+TEST_F(PlotCommandTest, TheNamesInAnyCase) {
+  fs::create_directories(work / "mixed");
+  fs::copy_file(Examples / "ORDERS.DTA", work / "mixed" / "orders.dta");
+  fs::copy_file(Examples / "ORDERS.HDR", work / "mixed" / "Orders.Hdr");
+  fs::copy_file(Examples / "ORDERS.INX", work / "mixed" / "ORDERS.inx");
+  const Batch mixed = Plot(work / "mixed" / "orders.dta", "sales", {}, work, "out/mixed.png");
+  const Batch examples = Plot(Examples / "ORDERS.DTA", "SALES", {}, work, "out/examples.png");
+  ASSERT_EQ(mixed.run.status, 0) << mixed.run.err;
+  ASSERT_TRUE(mixed.picture && examples.picture);
+  EXPECT_EQ(mixed.picture->grey, examples.picture->grey);
+}
+
 // A failed run leaves an old OUT as it was; a new picture replaces it whole.
 TEST_F(PlotCommandTest, AnOldOutputStandsUntilReplaced) {
   fs::create_directories(work / "out");
