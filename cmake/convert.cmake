@@ -13,7 +13,7 @@ target_link_libraries(orbi_convert PUBLIC orbi_platform ${CMAKE_DL_LIBS})
 
 file(GLOB ORBI_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
 add_library(orbi_app STATIC ${ORBI_APP_SOURCES})
-target_link_libraries(orbi_app PUBLIC orbi_convert orbi_hosts orbi_platform)
+target_link_libraries(orbi_app PUBLIC orbi_convert orbi_hosts orbi_program orbi_platform)
 
 # An installed program finds its data folder from its own place, so that an installation
 # under any prefix (cmake --install --prefix) works; the configured folder is the fallback.

@@ -22,6 +22,7 @@
 #include "parts/data/readers.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "data_inputs.h"
 
 namespace {
 
@@ -40,22 +41,6 @@ class KeysHost : public Host {
   bool ScrollLock() override { return false; }
   void Bell() override {}
 };
-
-std::size_t Length(const std::uint8_t* data) {
-  return static_cast<std::size_t>(data[0] | (data[1] << 8));
-}
-
-bool ChannelOpen(int n) {
-  bool open = true;
-  ArmErrorHandler([](ErrorCode code, OperationSite) { throw code; });
-  try {
-    (void)AtEnd(n);
-    (void)ReadRecord(n, OperationSite{999});
-  } catch (ErrorCode code) {
-    open = code != ErrorCode::BadFileNumber;
-  }
-  return open;
-}
 
 }  // namespace
 
@@ -87,24 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.keys.emplace_back("\r");
   host.keys.emplace_back("x");
 
-  State.DataFileBase = "FUZZ    ";
-  const bool database = (choice & 1) != 0;
-  if (!database) {
-    backing.SetFile(Folder, "FUZZ.LST",
-                    std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-    State.DataFileKind = DataFileKind::Report;
-    State.DataFileName = "A:FUZZ.LST";
-  } else {
-    if (size < 5) return 0;
-    const std::string rest(reinterpret_cast<const char*>(data + 5), size - 5);
-    const std::size_t headerLength = std::min(Length(data + 1), rest.size());
-    const std::size_t indexLength = std::min(Length(data + 3), rest.size() - headerLength);
-    backing.SetFile(Folder, "FUZZ.HDR", rest.substr(0, headerLength));
-    backing.SetFile(Folder, "FUZZ.INX", rest.substr(headerLength, indexLength));
-    backing.SetFile(Folder, "FUZZ.DTA", rest.substr(headerLength + indexLength));
-    State.DataFileKind = DataFileKind::Database;
-    State.DataFileName = "A:FUZZ.DTA";
-  }
+  if (!fuzz::PutDataFiles(backing, Folder, data, size)) return 0;
+  const bool database = State.DataFileKind == DataFileKind::Database;
 
   try {
     if (database) {
@@ -119,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (State.PointCount < 0 || State.PointCount > 1000) __builtin_trap();
   // No key handler ran, so every way out has closed its files.
-  if (ChannelOpen(1) || ChannelOpen(2)) __builtin_trap();
+  if (fuzz::ChannelOpen(1) || fuzz::ChannelOpen(2)) __builtin_trap();
   SetHost(nullptr);
   ArmErrorHandler(nullptr);
   ResetFiles();

@@ -38,10 +38,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 common=(-timeout=30 -rss_limit_mb=2048 -print_final_stats=1)
 
 # What a harness reads, which names its stored corpus and dictionary: the key-script
-# parser's harness and the whole program's on key scripts take the same inputs.
+# parser's harness and the whole program's on key scripts take the same inputs, and so do
+# the data readers' harness and the export's.
 inputs() {
   case $1 in
     key_script_parser | key_script_program) printf '%s\n' key_script ;;
+    data_readers | export) printf '%s\n' data_readers ;;
     *) printf '%s\n' "$1" ;;
   esac
 }
@@ -63,7 +65,7 @@ stored() {
 # The harnesses of the readers take inputs of up to 1 MB (libFuzzer's own limit is near 4 KB).
 limits() {
   case $1 in
-    report | database | data_readers | host_folder) printf '%s\n' "-max_len=1048576" ;;
+    report | database | data_readers | export | host_folder) printf '%s\n' "-max_len=1048576" ;;
   esac
   return 0
 }

@@ -1,6 +1,8 @@
 #include "app/file_commands.h"
 
+#include <cstddef>
 #include <iostream>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -9,14 +11,20 @@ namespace {
 struct FileCommand {
   std::string_view word;  // the first argument that names it
   Command command;
-  const char* namesWanted;  // the refusal of any number of names but two
+  std::size_t fewestNames;  // how many positional names it takes
+  std::size_t mostNames;
+  const char* namesWanted;  // the refusal of a number of names outside those
   int (*run)(const ParsedArgs& parsed);
 };
 
 constexpr FileCommand FileCommands[] = {
-    {"picture", Command::Picture, "needs the image file and the PNG file to write",
+    {"picture", Command::Picture, 2, 2, "needs the image file and the PNG file to write",
      PictureCommand},
-    {"printout", Command::Printout, "needs the spool file and the file to write", PrintoutCommand},
+    {"printout", Command::Printout, 2, 2, "needs the spool file and the file to write",
+     PrintoutCommand},
+    {"plot", Command::Plot, 2, 2, "needs the data file and the field", PlotCommand},
+    {"export", Command::Export, 1, std::numeric_limits<std::size_t>::max(), "needs the data file",
+     ExportCommand},
 };
 
 int Run(const FileCommand& file, const std::vector<std::string>& args) {
@@ -26,7 +34,9 @@ int Run(const FileCommand& file, const std::vector<std::string>& args) {
     std::cout << "usage: " << UsageLine(file.command) << '\n';
     return 0;
   }
-  if (parsed.names.size() != 2) return RefuseCommand(file.command, file.namesWanted);
+  if (parsed.names.size() < file.fewestNames || parsed.names.size() > file.mostNames) {
+    return RefuseCommand(file.command, file.namesWanted);
+  }
   return file.run(parsed);
 }
 

@@ -83,6 +83,36 @@ constexpr const char* PrintoutText = R"(      the printer spool file as the prin
       written
 )";
 
+constexpr const char* PlotText =
+    R"(      the plot the program draws for FIELD of a report listing (.LST) or a database
+      (.DTA with its .HDR and .INX), written as a PNG (as the picture command writes
+      it) or a PDF of one page, white on black: rows 1-24 of the plot screen (the
+      plot, and the data line unless --no-data-line), row 25 blank. No terminal, no
+      keys; nothing is written into the data file's folder. FIELD is matched as the
+      field chooser matches a typed name (any case, an exact name, else a unique
+      start). The layout is BASE.ORB, else PMCONFIG.ORB, else 3,22,2,78 with the
+      frame on; --layout and the switches override it item by item. The view is
+      the default one; --view gives the view form's six items (an empty item is a
+      blank field: --view 1,37,,0,500,), --view-file the data file's BASE.VUE. Both
+      are checked as the forms check them. Messages go to standard error as
+      "orbiplot: DATAFILE: words"; exit 1 when the file cannot be read or plotted,
+      the layout or view is refused, or OUT cannot be written (a failed run leaves
+      no OUT); 2 for a bad command line
+)";
+
+constexpr const char* ExportText = R"(      every record of a report listing or a database (not only the 1000 a plot
+      takes) as CSV (RFC 4180: a header row, CR LF) or JSON (an array of objects), to
+      standard output or OUT. A listing's records are the lines the report reader
+      takes as data lines, its fields those the field chooser lists; a database's
+      are the records its index names, in index order, its fields the header's.
+      FIELDs choose the fields and their order, matched as for plot. Values are the
+      field's text trimmed, code page 437 as UTF-8; --numbers gives the numbers the
+      plot would take instead. It streams, in little memory. Messages and exit
+      status as for plot; standard output has had the records read before a
+      failure, OUT is kept only on success (and for a listing without its TOTAL
+      line, whose records are all written before the message)
+)";
+
 // The option table's stand-in for the default printer spool, which depends on the user.
 constexpr std::string_view DefaultPrinterMark = "{default printer}";
 
@@ -94,10 +124,12 @@ std::string OptionsPart(std::string_view heading) {
 }  // namespace
 
 std::string UsageText(const std::string& defaultPrinter) {
-  std::string text = Intro + OptionsPart(OptionsHeading) + HostsScriptsAndDumps +
-                     OptionsPart(ExampleDriveHeading) + "\nPicture files:\n  " +
-                     UsageLine(Command::Picture) + "\n" + PictureText + "  " +
-                     UsageLine(Command::Printout) + "\n" + PrintoutText;
+  std::string text =
+      Intro + OptionsPart(OptionsHeading) + HostsScriptsAndDumps +
+      OptionsPart(ExampleDriveHeading) + "\nPicture files:\n  " + UsageLine(Command::Picture) +
+      "\n" + PictureText + "  " + UsageLine(Command::Printout) + "\n" + PrintoutText +
+      "\nPlots and data without keys (batch use):\n  " + UsageLine(Command::Plot) + "\n" +
+      PlotText + "  " + UsageLine(Command::Export) + "\n" + ExportText;
   if (const std::size_t at = text.find(DefaultPrinterMark); at != std::string::npos) {
     text.replace(at, DefaultPrinterMark.size(), defaultPrinter);
   }

@@ -5,6 +5,7 @@ namespace {
 
 constexpr bool Once = false;
 constexpr bool Repeatable = true;
+constexpr bool Required = true;
 constexpr std::string_view None = "";  // no alias, no value, no heading or no help lines
 
 // Each row: the command, the name, the short alias, the value, whether it repeats, the
@@ -53,12 +54,32 @@ constexpr OptionSpec Table[] = {
     {Command::Picture, "--help", "-h", None, Once, None, None},
     {Command::Printout, "--printer-type", None, "I|E", Once, None, None},
     {Command::Printout, "--help", "-h", None, Once, None, None},
+    {Command::Plot, "-o", None, "OUT.png|OUT.pdf", Once, None, None, Required},
+    {Command::Plot, "--layout", None, "TOP,BOTTOM,LEFT,RIGHT", Once, None, None},
+    {Command::Plot, "--grid", None, None, Once, None, None},
+    {Command::Plot, "--no-grid", None, None, Once, None, None},
+    {Command::Plot, "--axes", None, None, Once, None, None},
+    {Command::Plot, "--no-axes", None, None, Once, None, None},
+    {Command::Plot, "--frame", None, None, Once, None, None},
+    {Command::Plot, "--no-frame", None, None, Once, None, None},
+    {Command::Plot, "--view", None, "XMIN,XMAX,XSPACING,YMIN,YMAX,YSPACING", Once, None, None},
+    {Command::Plot, "--view-file", None, None, Once, None, None},
+    {Command::Plot, "--no-data-line", None, None, Once, None, None},
+    {Command::Plot, "--scale", None, "N", Once, None, None},
+    {Command::Plot, "--aspect", None, None, Once, None, None},
+    {Command::Plot, "--help", "-h", None, Once, None, None},
+    {Command::Export, "-o", None, "OUT", Once, None, None},
+    {Command::Export, "--format", None, "csv|json", Once, None, None},
+    {Command::Export, "--numbers", None, None, Once, None, None},
+    {Command::Export, "--help", "-h", None, Once, None, None},
 };
 
 constexpr CommandSpec Commands[] = {
     {Command::Main, "orbiplot", None},
     {Command::Picture, "orbiplot picture", "IMAGE OUT.png"},
     {Command::Printout, "orbiplot printout", "SPOOL OUT.pdf|OUT.png"},
+    {Command::Plot, "orbiplot plot", "DATAFILE FIELD"},
+    {Command::Export, "orbiplot export", "DATAFILE [FIELD ...]"},
 };
 
 }  // namespace

@@ -149,9 +149,9 @@ std::string UsageLine(Command command) {
   if (!spec.operands.empty()) line += " " + std::string(spec.operands);
   for (const OptionSpec& option : OptionTable()) {
     if (option.command != command || option.name == "--help") continue;
-    line += " [" + std::string(option.name);
-    if (!option.value.empty()) line += " " + std::string(option.value);
-    line += "]";
+    std::string entry(option.name);
+    if (!option.value.empty()) entry += " " + std::string(option.value);
+    line += option.required ? " " + entry : " [" + entry + "]";
   }
   return line;
 }

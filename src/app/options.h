@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-enum class Command { Main, Picture, Printout };
+enum class Command { Main, Picture, Printout, Plot, Export };
 
 // The parts of orbiplot --help that list options.
 inline constexpr std::string_view OptionsHeading = "Options:";
@@ -29,6 +29,8 @@ struct OptionSpec {
   // ("--help, --version"). Options under no heading are told of by their command's text.
   std::string_view heading;
   std::string_view help;
+  // The command cannot do without it: its usage line shows it without brackets.
+  bool required = false;
 };
 
 // Every option of every command, in the order --help lists them.

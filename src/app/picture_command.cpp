@@ -9,18 +9,6 @@
 
 namespace {
 
-constexpr int MaxScale = 16;
-
-// The whole number of --scale, or 0 when the text is none from 1 to MaxScale.
-int ReadScale(const std::string& text) {
-  int scale = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9' || scale > MaxScale) return 0;
-    scale = scale * 10 + (c - '0');
-  }
-  return scale <= MaxScale ? scale : 0;
-}
-
 int Fail(const std::string& why) {
   std::cerr << "orbiplot picture: " << why << '\n';
   return 1;
@@ -28,13 +16,22 @@ int Fail(const std::string& why) {
 
 }  // namespace
 
+int ReadPictureScale(const std::string& text) {
+  int scale = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || scale > MaxPictureScale) return 0;
+    scale = scale * 10 + (c - '0');
+  }
+  return scale <= MaxPictureScale ? scale : 0;
+}
+
 int PictureCommand(const ParsedArgs& parsed) {
   int scale = 1;
   if (const std::optional<std::string> text = parsed.Value("--scale")) {
-    scale = ReadScale(*text);
+    scale = ReadPictureScale(*text);
     if (scale == 0) {
-      return RefuseCommand(Command::Picture,
-                           "--scale takes a whole number from 1 to " + std::to_string(MaxScale));
+      return RefuseCommand(Command::Picture, "--scale takes a whole number from 1 to " +
+                                                 std::to_string(MaxPictureScale));
     }
   }
   const std::string& input = parsed.names[0];

@@ -81,7 +81,24 @@ std::string WaitAnyKey();
 // Letters a to z become capitals; every other character is left alone.
 std::string UpperCase(std::string_view text);
 
+// ---- Runs without keys ----
+// A run without keys (the plot and export commands) cannot answer a message: where the
+// program would show one and wait for a key, each message that gives up a run below and
+// each answer of the error recovery that waits, it hands the message's words to the give-up
+// handler instead, which never returns (it throws). The batch run arms it for as long as it
+// lasts; without one (nullptr, the default) the messages are shown and waited on.
+using GiveUpHandler = void (*)(std::string_view words);
+void SetGiveUpHandler(GiveUpHandler handler);
+// A message's words: the text before its "press any key" (any case), without the dots and
+// blanks that lead up to it ("Index file is corrupted... press any key to continue" gives
+// "Index file is corrupted"); a message without one is kept whole.
+std::string MessageWords(std::string_view message);
+// Hands MessageWords(message) to the give-up handler when one is armed; returns when none
+// is.
+void GiveUpWithoutKeys(std::string_view message);
+
 // ---- Messages that give up a plot run for the main menu ----
+// Each gives up a run without keys at once, with its words (GiveUpWithoutKeys).
 // `text` on row 1, blanked first, with the bell; one key; then the main menu.
 [[noreturn]] void MessageThenMainMenu(std::string_view text);
 // `text` alone on a cleared screen with the bell; file 1 closed at `closeSite`; one key;

@@ -72,9 +72,11 @@ class CoveredRow {
 }
 
 [[noreturn]] void NoHeaderFile(ErrorCode, OperationSite) {
+  const std::string message = "No .HDR file for " + State.DataFileBase +
+                              " ... cannot plot this file. Press any key to continue";
+  GiveUpWithoutKeys(message);
   ClearScreen();
-  PrintText("No .HDR file for " + State.DataFileBase +
-            " ... cannot plot this file. Press any key to continue");
+  PrintText(message);
   SoundBell();
   WaitAnyKey();
   BlankRow(1);
@@ -88,7 +90,9 @@ class CoveredRow {
 }
 
 void MissingTextTable(ErrorCode, OperationSite) {
-  PrintText("Disk does not have necessary file(s) to run", true);
+  constexpr std::string_view Missing = "Disk does not have necessary file(s) to run";
+  GiveUpWithoutKeys(Missing);
+  PrintText(Missing, true);
   PrintText("Please insert proper disk -- press any key when ready (ESC to exit);", true);
   const std::string key = WaitAnyKey();
   BlankRow(1);
@@ -99,6 +103,7 @@ void MissingTextTable(ErrorCode, OperationSite) {
 }
 
 void DiskNotReady(ErrorCode code, OperationSite site) {
+  GiveUpWithoutKeys("Disk not ready");
   const CoveredRow covered(24, 78);
   SetCursor(24, 1);
   SoundBell();
@@ -133,9 +138,11 @@ void DiskNotReady(ErrorCode code, OperationSite site) {
 }
 
 void WriteProtected(ErrorCode code, OperationSite site) {
+  constexpr std::string_view Message = "disk is write protected... press any key to continue";
+  GiveUpWithoutKeys(Message);
   const CoveredRow covered(1, 60);
   SetCursor(1, 1);
-  PrintText("disk is write protected... press any key to continue");
+  PrintText(Message);
   const std::string key = WaitAnyKey();
   covered.Restore();
   if (FirstCode(key) == Escape) throw GoToMainMenu{};
@@ -253,6 +260,9 @@ void ErrorRecovery(ErrorCode code, OperationSite site) {
 void FatalErrorScreen(ErrorCode code, OperationSite site) {
   // A failure while this screen is being shown ends the program at once.
   if (fatalShowing) throw ProgramEnd{1};
+  // The screen's first line, which says where to look.
+  GiveUpWithoutKeys("error = " + std::to_string(static_cast<int>(code)) + " at line " +
+                    std::to_string(site.number));
   const FlagWhile showing(fatalShowing);
   const SuspendTraps noHandlers;
   SetTextMode();

@@ -1,6 +1,26 @@
 // Printing at a place, blank rows, the "press any key" wait, and the messages with which a
-// plot run gives up for the main menu.
+// plot run gives up for the main menu, or a run without keys gives up altogether.
 #include "base/base.h"
+
+namespace {
+GiveUpHandler giveUpHandler = nullptr;
+}  // namespace
+
+void SetGiveUpHandler(GiveUpHandler handler) {
+  giveUpHandler = handler;
+}
+
+std::string MessageWords(std::string_view message) {
+  const std::string upper = UpperCase(message);
+  std::size_t end = upper.find("PRESS ANY KEY");
+  if (end == std::string::npos) return std::string(message);
+  while (end > 0 && (message[end - 1] == '.' || message[end - 1] == ' ')) --end;
+  return std::string(message.substr(0, end));
+}
+
+void GiveUpWithoutKeys(std::string_view message) {
+  if (giveUpHandler != nullptr) giveUpHandler(MessageWords(message));
+}
 
 void PrintAt(int row, int column, std::string_view text, bool lineEnd) {
   SetCursor(row, column);
@@ -30,6 +50,7 @@ std::string UpperCase(std::string_view text) {
 }
 
 void MessageThenMainMenu(std::string_view text) {
+  GiveUpWithoutKeys(text);
   SetCursor(1, 1, false);
   BlankRow(1);
   SoundBell();
@@ -39,6 +60,7 @@ void MessageThenMainMenu(std::string_view text) {
 }
 
 void ClearedMessageThenMainMenu(std::string_view text, OperationSite closeSite) {
+  GiveUpWithoutKeys(text);
   ClearScreen();
   PrintAtHidden(1, 1, text);
   SoundBell();

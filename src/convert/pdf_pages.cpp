@@ -1,6 +1,6 @@
-// The printed pages as a PDF file of letter pages. Each page's ink is laid on the paper as
-// a one-bit stencil at 360 dots an inch, so the dots keep their sharp edges at any zoom
-// and on any printer.
+// The printed pages as a PDF file of letter pages, and a screen picture as a PDF of one page
+// its size. Each page's ink (each lit pixel) is laid on the paper as a one-bit stencil, so
+// the dots keep their sharp edges at any zoom and on any printer.
 //
 // cairo, with the font and X libraries it brings, is loaded only when a PDF is written:
 // every other run of the program starts without it.
@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include "convert/printout.h"
+#include "convert/screen_picture.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr double PointsPerInch = 72.0;
 // The cairo functions used here, found in the shared library at run time.
 struct Cairo {
   decltype(&cairo_pdf_surface_create) pdf_surface_create = nullptr;
+  decltype(&cairo_pdf_surface_create_for_stream) pdf_surface_create_for_stream = nullptr;
+  decltype(&cairo_paint) paint = nullptr;
   decltype(&cairo_create) create = nullptr;
   decltype(&cairo_destroy) destroy = nullptr;
   decltype(&cairo_status) status = nullptr;
@@ -59,6 +62,8 @@ const Cairo& LoadCairo() {
       return c;
     }
     Find(library, "cairo_pdf_surface_create", c.pdf_surface_create, c.error);
+    Find(library, "cairo_pdf_surface_create_for_stream", c.pdf_surface_create_for_stream, c.error);
+    Find(library, "cairo_paint", c.paint, c.error);
     Find(library, "cairo_create", c.create, c.error);
     Find(library, "cairo_destroy", c.destroy, c.error);
     Find(library, "cairo_status", c.status, c.error);
@@ -87,6 +92,40 @@ const Cairo& LoadCairo() {
 
 std::string CairoError(cairo_status_t status) {
   return LoadCairo().status_to_string(status);
+}
+
+// A one-bit mask of width x height whose pixel (x, y) is set where rowOf(y)[x] is not 0
+// (rowOf gives nullptr for a row without any); false when no pixel is set (or the mask
+// could not be made).
+template <typename RowOf>
+bool FillMask(const Cairo& c, cairo_surface_t* mask, int width, int height, RowOf rowOf) {
+  if (c.surface_status(mask) != CAIRO_STATUS_SUCCESS) return false;
+  bool inked = false;
+  c.surface_flush(mask);
+  unsigned char* data = c.image_surface_get_data(mask);
+  const int stride = c.image_surface_get_stride(mask);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* source = rowOf(y);
+    if (!source) continue;
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      if (!source[x]) continue;
+      // A1 pixels are bits of 32-bit words in the machine's order, the first pixel in the
+      // least significant bit on a little-endian machine.
+      const std::uint32_t bit =
+          __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? (1u << (x % 32)) : (0x80000000u >> (x % 32));
+      row[x / 32] |= bit;
+      inked = true;
+    }
+  }
+  c.surface_mark_dirty(mask);
+  return inked;
+}
+
+cairo_status_t AppendToBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -127,28 +166,8 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
   }
   cairo_surface_t* mask =
       c.image_surface_create(CAIRO_FORMAT_A1, PageWidthPixels, PageHeightPixels);
-  bool inked = false;
-  if (c.surface_status(mask) == CAIRO_STATUS_SUCCESS) {
-    c.surface_flush(mask);
-    unsigned char* data = c.image_surface_get_data(mask);
-    const int stride = c.image_surface_get_stride(mask);
-    for (int y = 0; y < PageHeightPixels; ++y) {
-      const std::uint8_t* source = ink.Row(y);
-      if (!source) continue;
-      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      for (int x = 0; x < PageWidthPixels; ++x) {
-        if (!source[x]) continue;
-        // A1 pixels are bits of 32-bit words in the machine's order, the first pixel in
-        // the least significant bit on a little-endian machine.
-        const std::uint32_t bit = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                                      ? (1u << (x % 32))
-                                      : (0x80000000u >> (x % 32));
-        row[x / 32] |= bit;
-        inked = true;
-      }
-    }
-    c.surface_mark_dirty(mask);
-  }
+  const bool inked =
+      FillMask(c, mask, PageWidthPixels, PageHeightPixels, [&](int y) { return ink.Row(y); });
   if (inked) {
     c.save(cr);
     c.scale(cr, PointsPerInch / PageDpi, PointsPerInch / PageDpi);
@@ -179,6 +198,43 @@ bool PdfPages::Finish(std::string& error) {
   if (status == CAIRO_STATUS_SUCCESS) status = c.status(impl_->cr);
   if (status != CAIRO_STATUS_SUCCESS) {
     error = impl_->path + ": " + CairoError(status);
+    return false;
+  }
+  return true;
+}
+
+bool PicturePdf(const GreyPicture& picture, std::vector<std::uint8_t>& bytes, std::string& error) {
+  const Cairo& c = LoadCairo();
+  if (!c.error.empty()) {
+    error = c.error;
+    return false;
+  }
+  bytes.clear();
+  cairo_surface_t* surface =
+      c.pdf_surface_create_for_stream(AppendToBytes, &bytes, picture.width, picture.height);
+  cairo_t* cr = c.create(surface);
+  c.set_source_rgb(cr, 0, 0, 0);
+  c.paint(cr);
+  cairo_surface_t* mask = c.image_surface_create(CAIRO_FORMAT_A1, picture.width, picture.height);
+  const auto width = static_cast<std::size_t>(picture.width);
+  if (FillMask(c, mask, picture.width, picture.height, [&](int y) {
+        return picture.pixels.data() + static_cast<std::size_t>(y) * width;
+      })) {
+    c.set_source_rgb(cr, 1, 1, 1);
+    cairo_pattern_t* pattern = c.pattern_create_for_surface(mask);
+    c.pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    c.mask(cr, pattern);
+    c.pattern_destroy(pattern);
+  }
+  c.surface_destroy(mask);
+  c.show_page(cr);
+  cairo_status_t status = c.status(cr);
+  c.destroy(cr);
+  c.surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = c.surface_status(surface);
+  c.surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = CairoError(status);
     return false;
   }
   return true;

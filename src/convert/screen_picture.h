@@ -33,3 +33,8 @@ GreyPicture PictureOfDisplay(const ScreenImage& display);
 // shape of the picture on a 4:3 monitor: 640 x 480 at scale 1), rows chosen by the nearest
 // source row above.
 GreyPicture EnlargePicture(const GreyPicture& picture, int scale, bool aspect);
+
+// The picture as a PDF file of one page its size, a pixel a point: lit pixels white on a
+// black page, as sharp at any zoom. False with the reason in `error` (cairo, loaded when
+// first needed, is missing).
+bool PicturePdf(const GreyPicture& picture, std::vector<std::uint8_t>& bytes, std::string& error);

@@ -102,28 +102,6 @@ std::string HostSpelling(std::string_view dosName) {
   return out;
 }
 
-// The DOS form of a host name, when it is a DOS name at all: valid UTF-8 whose every
-// character the code page has, and a valid name in it; in capitals, no point at its end.
-std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
-  std::string codes;
-  codes.reserve(hostName.size());
-  for (std::size_t at = 0; at < hostName.size();) {
-    const auto byte = static_cast<unsigned char>(hostName[at]);
-    if (byte < 0x80) {  // most names are ASCII: no decoding
-      codes += Upper(static_cast<char>(byte));
-      ++at;
-      continue;
-    }
-    const long c = DecodeUtf8(hostName, at);
-    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
-    if (code < 0) return std::nullopt;
-    codes += static_cast<char>(code);
-  }
-  if (!IsValidDosName(codes)) return std::nullopt;
-  if (codes.back() == '.') codes.pop_back();
-  return codes;
-}
-
 // Whether a host name can have the DOS extension (in capitals): for an extension in ASCII,
 // its last bytes are a point and the extension in any letter case. A quick look that lets
 // a listing pass over the many names of other extensions without converting them.
@@ -425,14 +403,11 @@ class TextReader {
   std::string_view PlainStretch(std::size_t limit) const {
     const std::string_view window(ch_.window);
     const std::size_t from = std::min(ch_.at, window.size());
-    const std::size_t most = std::min(limit, window.size() - from);
-    std::size_t n = 0;
-    while (n < most) {
-      const char c = window[from + n];
-      if (c == '\r' || c == 0 || c == EndMark) break;
-      ++n;
-    }
-    return window.substr(from, n);
+    std::string_view stretch = window.substr(from, std::min(limit, window.size() - from));
+    // Each stop cuts the stretch short where it comes first; the line end, which ends
+    // most stretches, is looked for first, and the two rare bytes only before it.
+    for (const char stop : {'\r', '\0', EndMark}) stretch = stretch.substr(0, stretch.find(stop));
+    return stretch;
   }
   void Skip(std::size_t count) { ch_.at += count; }
   // Past the bytes 0 from here, which every read drops.
@@ -674,6 +649,26 @@ void TakeLock(Drive& drive) {
 
 }  // namespace
 
+std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
+  std::string codes;
+  codes.reserve(hostName.size());
+  for (std::size_t at = 0; at < hostName.size();) {
+    const auto byte = static_cast<unsigned char>(hostName[at]);
+    if (byte < 0x80) {  // most names are ASCII: no decoding
+      codes += Upper(static_cast<char>(byte));
+      ++at;
+      continue;
+    }
+    const long c = DecodeUtf8(hostName, at);
+    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
+    if (code < 0) return std::nullopt;
+    codes += static_cast<char>(code);
+  }
+  if (!IsValidDosName(codes)) return std::nullopt;
+  if (codes.back() == '.') codes.pop_back();
+  return codes;
+}
+
 // ---- Names ----
 
 bool IsValidDosName(std::string_view name) {
@@ -788,6 +783,11 @@ void CloseAll() {
 
 std::string ReadLine(int channel, OperationSite site) {
   std::string line;
+  ReadLine(channel, line, site);
+  return line;
+}
+
+void ReadLine(int channel, std::string& line, OperationSite site) {
   GuardedTextRead(channel, site, [&](TextReader& r) {
     line.clear();
     if (r.AtEnd()) return r.Failed() ? r.Fail() : ErrorCode::InputPastEnd;
@@ -818,7 +818,6 @@ std::string ReadLine(int channel, OperationSite site) {
     }
     return r.Failed() ? r.Fail() : NoError;
   });
-  return line;
 }
 
 std::string ReadItem(int channel, OperationSite site) {
@@ -1068,8 +1067,9 @@ void MapDrive(char letter, std::string hostFolder, bool readOnly) {
   }
 }
 
-void SetProgramFolder(std::string hostFolder) {
+void SetProgramFolder(std::string hostFolder, bool readOnly) {
   ProgramDrive.folder = std::move(hostFolder);
+  ProgramDrive.readOnly = readOnly;
   ForgetNames(ProgramDrive);
 }
 

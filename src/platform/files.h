@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ void CloseAll();  // every channel closed; files not put in place given up
 // Up to CR (an LF right after it consumed), bytes 0 dropped, at most 255 characters a read.
 // The file ends at its physical end or at the first byte 26; nothing left raises 62.
 std::string ReadLine(int channel, OperationSite site);
+// The same into `line`, whose room is kept for the next one (a long walk over lines).
+void ReadLine(int channel, std::string& line, OperationSite site);
 // The next item up to a comma or line end; blanks around a text item dropped unless it is
 // in double quotes.
 std::string ReadItem(int channel, OperationSite site);
@@ -60,6 +63,11 @@ bool FileExists(std::string_view name, OperationSite site);
 // name, at most 50: each "NAME    .EXT" (8 + "." + 3, capitals, blank-padded).
 std::vector<std::string> DirectoryListing(char drive, std::string_view extension,
                                           OperationSite site);
+
+// The DOS form of a host name, as the drives list it, when it is a DOS name at all: valid
+// UTF-8 whose every character the code page has, and a valid name in it; in capitals
+// (a-z only), no point at its end.
+std::optional<std::string> DosFormOfHostName(std::string_view hostName);
 
 // Whether the name is a valid DOS name (base 1-8 characters, extension 0-3, allowed
 // characters only); the drive prefix, if any, is not part of the check.
@@ -89,7 +97,8 @@ class DriveLock {
 // A drive mapped read-only is never changed: writes get the write-protect error, and the
 // copy of a plot is kept in memory instead (SaveImageWhereWritable).
 void MapDrive(char letter, std::string hostFolder, bool readOnly);
-void SetProgramFolder(std::string hostFolder);  // the current drive's folder
+// The current drive's folder; with `readOnly` never changed, as a drive mapped read-only.
+void SetProgramFolder(std::string hostFolder, bool readOnly = false);
 void SetDriveReady(char letter, bool ready);
 void SetDriveProtected(char letter, bool writeProtected);  // the write-protect tab
 // The folders are listed afresh when next needed: for a host (or a test) that changed a

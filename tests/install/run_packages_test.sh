@@ -45,7 +45,7 @@ test=$(asked test.sh)
 tools='^(clang(-[0-9.]+)?|libclang-rt-[0-9]+-dev|llvm(-[0-9.]+)?|ghostscript|gs|xvfb|libgtest-dev|googletest)$'
 bad=$(echo "$run" | grep -E "$tools")
 [ -z "$bad" ] || fail "run.sh installs the tests' tools: $bad"
-for p in clang ghostscript xvfb libgtest-dev; do
+for p in clang ghostscript xvfb libgtest-dev python3; do
   echo "$test" | grep -qx "$p" || fail "test.sh does not install $p"
 done
 missing=$(comm -23 <(echo "$run") <(echo "$test"))

@@ -157,6 +157,12 @@ TEST(OptionsHelp, LinesOfOneHeadingFromTheTable) {
   EXPECT_EQ(UsageLine(Command::Picture), "orbiplot picture IMAGE OUT.png [--scale N] [--aspect]");
   EXPECT_EQ(UsageLine(Command::Printout),
             "orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]");
+  // An option the command cannot do without stands without brackets.
+  EXPECT_EQ(UsageLine(Command::Plot)
+                .rfind("orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf "
+                       "[--layout TOP,BOTTOM,LEFT,RIGHT] [--grid] ",
+                       0),
+            0u);
 }
 
 // "--" on orbiplot's own command line: the options end there, and anything after it is a

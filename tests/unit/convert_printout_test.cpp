@@ -191,33 +191,6 @@ TEST(ConvertPrintoutProgram, CommandWritesPngPagesAndPdf) {
   EXPECT_NE(text.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
 }
 
-// A binary grey picture (P5) as a renderer writes it: the magic, comments, the size,
-// the largest value, one blank, the bytes.
-std::optional<Png> ReadPgm(const fs::path& path) {
-  const std::vector<std::uint8_t> bytes = ReadBytes(path);
-  std::size_t at = 0;
-  std::vector<std::string> fields;
-  while (fields.size() < 4 && at < bytes.size()) {
-    if (bytes[at] == '#') {
-      while (at < bytes.size() && bytes[at] != '\n') ++at;
-    } else if (std::isspace(bytes[at])) {
-      ++at;
-    } else {
-      std::string field;
-      while (at < bytes.size() && !std::isspace(bytes[at])) field += static_cast<char>(bytes[at++]);
-      fields.push_back(field);
-    }
-  }
-  if (fields.size() < 4 || fields[0] != "P5" || at >= bytes.size()) return std::nullopt;
-  Png picture;
-  picture.width = std::stoi(fields[1]);
-  picture.height = std::stoi(fields[2]);
-  picture.grey.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), bytes.end());
-  if (picture.grey.size() != static_cast<std::size_t>(picture.width) * picture.height)
-    return std::nullopt;
-  return picture;
-}
-
 // Each page of the PDF, rendered at 360 dots an inch by an independent renderer, is the
 // PNG page of the same spool, pixel for pixel.
 TEST(ConvertPrintoutProgram, PdfPagesAreThePngPages) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +144,33 @@ inline std::optional<Png> ReadPng(const fs::path& path) {
     return std::nullopt;
   }
   return png;
+}
+
+// A binary grey picture (P5) as a renderer writes it: the magic, comments, the size,
+// the largest value, one blank, the bytes.
+inline std::optional<Png> ReadPgm(const fs::path& path) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
+  std::size_t at = 0;
+  std::vector<std::string> fields;
+  while (fields.size() < 4 && at < bytes.size()) {
+    if (bytes[at] == '#') {
+      while (at < bytes.size() && bytes[at] != '\n') ++at;
+    } else if (std::isspace(bytes[at])) {
+      ++at;
+    } else {
+      std::string field;
+      while (at < bytes.size() && !std::isspace(bytes[at])) field += static_cast<char>(bytes[at++]);
+      fields.push_back(field);
+    }
+  }
+  if (fields.size() < 4 || fields[0] != "P5" || at >= bytes.size()) return std::nullopt;
+  Png picture;
+  picture.width = std::stoi(fields[1]);
+  picture.height = std::stoi(fields[2]);
+  picture.grey.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), bytes.end());
+  if (picture.grey.size() != static_cast<std::size_t>(picture.width) * picture.height)
+    return std::nullopt;
+  return picture;
 }
 
 // A screen image file of the graphics screen: the mark 253, segment B800, offset 0, length

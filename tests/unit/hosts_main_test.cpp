@@ -78,7 +78,8 @@ TEST_F(MainTest, HelpAndVersion) {
   for (const char* words :
        {"--host terminal|window|headless", "--pixels auto|sixel|kitty|off", "--integer-scale",
         "--drive X=DIR[,ro]", "--program-dir", "--printer FILE", "--keys FILE|-", "--dump-dir",
-        "{busy N ITEMS}", "{copy FROM TO}", "NAME.json", "data/orbiplot/printer.prn"}) {
+        "{busy N ITEMS}", "{copy FROM TO}", "NAME.json", "data/orbiplot/printer.prn",
+        "orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf", "orbiplot export DATAFILE [FIELD ...]"}) {
     EXPECT_NE(help.out.find(words), std::string::npos) << words;
   }
   const Outcome version = Run("--version");

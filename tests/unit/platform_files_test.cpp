@@ -38,14 +38,23 @@ class FilesTest : public ::testing::Test {
   }
   void TearDown() override { test_pc::ResetPc(); }
 
-  // Every line of a file until the read that raises 62.
+  // Every line of a file until the read that raises 62, every other one read into a string
+  // that still holds the line before last.
   std::vector<std::string> Lines(const std::string& bytes) {
     disk.SetFile(Folder, "T.TXT", bytes);
     OpenInput(1, "A:T.TXT", Site);
     std::vector<std::string> lines;
+    std::string kept = "held over";
     for (int guard = 0; guard < 100000; ++guard) {
       std::string line;
-      const ErrorCode e = Raised(Site, [&] { line = ReadLine(1, Site); });
+      const ErrorCode e = Raised(Site, [&] {
+        if (guard % 2 == 0) {
+          line = ReadLine(1, Site);
+        } else {
+          ReadLine(1, kept, Site);
+          line = kept;
+        }
+      });
       if (e != NoError) {
         EXPECT_EQ(e, ErrorCode::InputPastEnd);
         break;

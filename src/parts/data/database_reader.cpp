@@ -38,12 +38,18 @@ bool LayoutFits(int width, std::string_view indexName, std::string_view dataName
   return fits;
 }
 
+}  // namespace
+
+void OpenDatabaseFiles(const DatabaseFiles& files) {
+  OpenRecords(1, files.index, KeyLength(files.fields) + files.width, Site::DatabaseOpenIndex);
+  OpenRecords(2, files.data, static_cast<int>(RecordLengthOf(files.fields)),
+              Site::DatabaseOpenData);
+}
+
 void CloseDatabaseFiles() {
   Close(1, Site::DatabaseClose);
   Close(2, Site::DatabaseCloseData);
 }
-
-}  // namespace
 
 long RecordLengthOf(const std::vector<DatabaseField>& fields) {
   long length = 1;
@@ -121,31 +127,38 @@ DatabaseFiles OpenDatabase() {
   return files;
 }
 
-// Walks the index from its first entry: "/" entries are passed over, the first "\" entry
-// ends the walk. An entry that points to no record (the index ended without its "\" entry,
-// or a record number below 1) means a corrupted index.
-void ReadDatabaseValues(const DatabaseFiles& files, const DatabaseField& field) {
+void WalkDatabaseRecords(const DatabaseFiles& files, bool endsAtFileEnd,
+                         const std::function<bool(std::string_view record)>& take) {
   const int keyLength = KeyLength(files.fields);
-  OpenRecords(1, files.index, keyLength + files.width, Site::DatabaseOpenIndex);
-  OpenRecords(2, files.data, static_cast<int>(RecordLengthOf(files.fields)),
-              Site::DatabaseOpenData);
-  ClearScreen();
-  PrintAtHidden(1, 1, "Report: " + State.DataFileBase, true);
-  PrintAtHidden(2, 1, "Field: " + field.name, true);
-  ShowKeyBar();
-  const int capacity = PointCapacity();
-  while (State.PointCount < capacity) {
+  for (;;) {
+    if (endsAtFileEnd && AtEnd(1)) return;
     const std::string entry = ReadRecord(1, Site::DatabaseReadIndex);
     if (!entry.empty() && entry[0] == '/') continue;
-    if (!entry.empty() && entry[0] == '\\') break;
+    if (!entry.empty() && entry[0] == '\\') return;
+    // An entry that points to no record (past the end of the index, or a record number
+    // below 1) means a corrupted index.
     const int record = IndexRecordNumber(entry, keyLength, files.width);
     if (record == 0) {
       CloseDatabaseFiles();
       IndexFileCorrupted();
     }
-    const std::string data = ReadRecord(2, record, Site::DatabaseReadData);
-    AddPointValue(TextToNumber(RecordFieldText(data, field)));
-    ShowProgress();
+    if (!take(ReadRecord(2, record, Site::DatabaseReadData))) return;
+  }
+}
+
+void ReadDatabaseValues(const DatabaseFiles& files, const DatabaseField& field) {
+  OpenDatabaseFiles(files);
+  ClearScreen();
+  PrintAtHidden(1, 1, "Report: " + State.DataFileBase, true);
+  PrintAtHidden(2, 1, "Field: " + field.name, true);
+  ShowKeyBar();
+  const int capacity = PointCapacity();
+  if (State.PointCount < capacity) {
+    WalkDatabaseRecords(files, false, [&](std::string_view record) {
+      AddPointValue(TextToNumber(RecordFieldText(record, field)));
+      ShowProgress();
+      return State.PointCount < capacity;
+    });
   }
   CloseDatabaseFiles();
 }

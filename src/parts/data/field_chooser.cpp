@@ -29,13 +29,8 @@ HeadingLines FindHeadingLines() {
     }
     previous = std::move(line);
   }
-  SoundBell();
-  SetCursor(1, 1, false);
-  BlankRow(1);
-  PrintAt(1, 1, "not a valid report file!");
   Close(1, Site::FieldChooserClose);
-  WaitAnyKey();
-  throw GoToMainMenu{};
+  MessageThenMainMenu("not a valid report file!");
 }
 
 // Rings, shows the message on row 1 and takes one key.
@@ -47,14 +42,18 @@ void RejectChoice(std::string_view message) {
 }
 }  // namespace
 
+std::vector<ReportFieldName> ReportFields() {
+  const HeadingLines lines = FindHeadingLines();
+  std::vector<ReportFieldName> fields =
+      CutFieldNames(lines.heading, lines.dashRow, std::max(State.MaxReportFields, 0));
+  if (fields.empty()) MessageThenMainMenu("Could not find any fields!! Press any key to continue.");
+  return fields;
+}
+
 void ChooseReportField() {
   ClearScreen();
   ShowKeyBar();
-  const HeadingLines lines = FindHeadingLines();
-  const std::vector<ReportFieldName> fields =
-      CutFieldNames(lines.heading, lines.dashRow, std::max(State.MaxReportFields, 0));
-  if (fields.empty()) MessageThenMainMenu("Could not find any fields!! Press any key to continue.");
-
+  const std::vector<ReportFieldName> fields = ReportFields();
   std::vector<std::string> names;
   for (const ReportFieldName& field : fields) names.push_back(field.name);
   for (;;) {

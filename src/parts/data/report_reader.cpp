@@ -8,6 +8,10 @@ namespace {
 constexpr int HeaderSearch = 5;    // lines after the title
 constexpr int DashRowSearch = 11;  // lines after the header line
 
+// The next line into `line` at the site; false at the file's end when the walk was asked
+// to be told of it.
+using LineSource = std::function<bool(std::string& line, OperationSite site)>;
+
 std::string ReadTitle() {
   for (;;) {
     std::string line = ReadLine(1, Site::ReportReadTitle);
@@ -59,31 +63,59 @@ std::string FindDashRow(std::vector<std::string>& readAhead) {
   NotARecordaFile(Site::ReportClose);
 }
 
-// A repeated page heading runs up to and including the next line with "----".
-void SkipPageHeading() {
-  while (!HasDashRule(ReadLine(1, Site::ReportReadHeading))) {
-  }
+// A repeated page heading runs up to and including the next line with "----". False when
+// the file ended first and `atFileEnd` asked to be told rather than the error raised.
+bool SkipPageHeading(const LineSource& next) {
+  std::string line;
+  do {
+    if (!next(line, Site::ReportReadHeading)) return false;
+  } while (!HasDashRule(line));
+  return true;
 }
 }  // namespace
 
-void ReadReport() {
+ReportHead OpenReport() {
   OpenInput(1, State.DataFileName, Site::ReportOpen);
-  const std::string title = ReadTitle();
+  ReportHead head;
+  head.title = ReadTitle();
   HeaderFound header = FindHeader();
-  const ColumnRange range = FieldColumnRange(FindDashRow(header.readAhead), header.position);
-  const int capacity = PointCapacity();
-  while (State.PointCount < capacity) {
-    const std::string line = ReadLine(1, Site::ReportReadData);
+  head.dashRow = FindDashRow(header.readAhead);
+  head.range = FieldColumnRange(head.dashRow, header.position);
+  return head;
+}
+
+ReportEnd WalkReportRecords(std::string_view title, bool toldAtFileEnd,
+                            const std::function<bool(std::string_view line)>& take) {
+  const LineSource next = [toldAtFileEnd](std::string& line, OperationSite site) {
+    if (toldAtFileEnd && AtEnd(1)) return false;
+    ReadLine(1, line, site);
+    return true;
+  };
+  std::string line;
+  while (next(line, Site::ReportReadData)) {
     const ReportLine kind = ClassifyReportLine(line, title);
-    if (kind == ReportLine::Total) break;
+    if (kind == ReportLine::Total) return ReportEnd::Total;
     if (kind == ReportLine::Subtotals) {
-      ReadLine(1, Site::ReportReadSubtotal);  // the line after it goes with the block
+      std::string dropped;  // the line after it goes with the block
+      if (!next(dropped, Site::ReportReadSubtotal)) break;
     } else if (kind == ReportLine::PageHeading) {
-      SkipPageHeading();
-    } else if (kind == ReportLine::Record) {
-      AddPointValue(TextToNumber(FieldText(line, range)));
-      ShowProgress();
+      if (!SkipPageHeading(next)) break;
+    } else if (kind == ReportLine::Record && !take(line)) {
+      return ReportEnd::Stopped;
     }
+  }
+  return ReportEnd::FileEnd;
+}
+
+void ReadReport() {
+  const ReportHead head = OpenReport();
+  const int capacity = PointCapacity();
+  if (State.PointCount < capacity) {
+    WalkReportRecords(head.title, false, [&](std::string_view line) {
+      AddPointValue(TextToNumber(FieldText(line, head.range)));
+      ShowProgress();
+      return State.PointCount < capacity;
+    });
   }
   Close(1, Site::ReportClose);
 }

@@ -61,18 +61,21 @@ bool OutsideLimits(int value, const EdgeLimits& limits) {
   return value > limits.largest || value < limits.smallest;
 }
 
-AcceptResult Fail(int field, int message = 0) {
-  return {false, field, message == 0 ? std::string() : ValidationMessage(message)};
+// A failure whose message the form shows, or with `shown` false keeps unshown.
+AcceptResult Fail(int field, int message, bool shown = true) {
+  AcceptResult result{false, field, {}, {}};
+  (shown ? result.message : result.unshown) = ValidationMessage(message);
+  return result;
 }
 
 // Reads one edge into `target` (0 when it has no entry) and checks its limits. The left and
-// right edges fail without a message.
+// right edges fail without a message on the form.
 std::optional<AcceptResult> CheckEdge(std::string_view text, const EdgeLimits& limits,
                                       int field, bool withMessages, int& target) {
   const std::optional<int> edge = ReadEdge(text);
   target = edge.value_or(0);
-  if (!edge) return Fail(field, withMessages ? 3 : 0);
-  if (OutsideLimits(*edge, limits)) return Fail(field, withMessages ? 6 : 0);
+  if (!edge) return Fail(field, 3, withMessages);
+  if (OutsideLimits(*edge, limits)) return Fail(field, 6, withMessages);
   return std::nullopt;
 }
 
@@ -84,14 +87,14 @@ bool CellHolds(int row, int column, char c) {
   return ReadScreenChar(row, column) == c;
 }
 
+}  // namespace
+
 void SetDefaultViewRange() {
   State.ViewRange.ViewXMin = 1;
   State.ViewRange.ViewXMax = static_cast<float>(State.PointCount);
   State.ViewRange.ViewYMin = Floor(State.SeriesMin);
   State.ViewRange.ViewYMax = Floor(State.SeriesMax);
 }
-
-}  // namespace
 
 std::vector<FormField> ConfigFormFields() {
   return FormLineFields(ConfigLines);

@@ -60,18 +60,7 @@ class FormRun {
   FormRun(std::vector<FormField>& fields, AcceptCheck accept) : fields_(fields), accept_(accept) {}
 
   void Run() {
-    FitFields();
-    for (const FormField& field : fields_) {
-      SetCursor(field.row, field.column);
-      PrintText(field.text, true);
-    }
-    // Fields printed later may cover cells of earlier ones: every buffer takes what its
-    // cells finally show.
-    for (FormField& field : fields_) {
-      for (std::size_t i = 0; i < field.text.size(); ++i) {
-        field.text[i] = static_cast<char>(ReadScreenChar(field.row, field.column + int(i)));
-      }
-    }
+    LayFormFields(fields_);
     SetCursor(fields_[0].row, fields_[0].column, true, 0, 7);
     current_ = 1;
     offset_ = 0;
@@ -87,16 +76,6 @@ class FormRun {
   int Width() { return static_cast<int>(Field().text.size()); }
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   void PlaceCursor() { SetCursor(Field().row, Field().column + offset_); }
-
-  // A field may end at column 79 at most, so that the cursor behind it is still on the row.
-  void FitFields() {
-    for (FormField& field : fields_) {
-      const int room = std::max(0, LastFieldColumn - field.column + 1);
-      if (static_cast<int>(field.text.size()) > room) {
-        field.text.resize(static_cast<std::size_t>(room));
-      }
-    }
-  }
 
   // Prints one character into a cell and keeps every buffer that covers the cell equal to it.
   void PutCell(int row, int column, char c) {
@@ -246,6 +225,27 @@ class FormRun {
 };
 
 }  // namespace
+
+void LayFormFields(std::vector<FormField>& fields) {
+  // A field may end at column 79 at most, so that the cursor behind it is still on the row.
+  for (FormField& field : fields) {
+    const int room = std::max(0, LastFieldColumn - field.column + 1);
+    if (static_cast<int>(field.text.size()) > room) {
+      field.text.resize(static_cast<std::size_t>(room));
+    }
+  }
+  for (const FormField& field : fields) {
+    SetCursor(field.row, field.column);
+    PrintText(field.text, true);
+  }
+  // Fields printed later may cover cells of earlier ones: every buffer takes what its
+  // cells finally show.
+  for (FormField& field : fields) {
+    for (std::size_t i = 0; i < field.text.size(); ++i) {
+      field.text[i] = static_cast<char>(ReadScreenChar(field.row, field.column + int(i)));
+    }
+  }
+}
 
 void ClearMessageArea() {
   SetCursor(MessageRow, 1);

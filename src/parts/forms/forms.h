@@ -20,11 +20,13 @@ struct FormField {
 };
 
 // The result of an accept check: passed, or the field in error (1-based) and an optional
-// message (empty: the bell and the cursor placement only).
+// message (empty: the bell and the cursor placement only). Where the form shows no message,
+// `unshown` says what failed all the same, for a run without keys to say it.
 struct AcceptResult {
   bool passed = true;
   int field = 0;
   std::string message;
+  std::string unshown = {};
 };
 using AcceptCheck = AcceptResult (*)(std::vector<FormField>& fields);
 
@@ -33,6 +35,10 @@ using AcceptCheck = AcceptResult (*)(std::vector<FormField>& fields);
 // whose text would run past column 79 is first cut to end there, so that the cursor can
 // always stand one cell behind it. The buffers always hold what their cells show.
 void RunForm(std::vector<FormField>& fields, AcceptCheck accept);
+// What RunForm does first: each field cut to end at column 79 at the latest, printed at its
+// place in order, and then every buffer set to what its cells show (a field printed later
+// may cover cells of an earlier one).
+void LayFormFields(std::vector<FormField>& fields);
 // Row 25, columns 1-40: 40 blanks from row 25, column 1.
 void ClearMessageArea();
 inline constexpr int MessageRow = 25;
@@ -66,6 +72,10 @@ void DrawConfigForm();
 // The checks on the form's cells, then the three questions: save as default, save for this
 // file, and the view form (or the default ViewRange).
 AcceptResult ConfigAcceptCheck(std::vector<FormField>& fields);
+
+// The view the form sets when the view menu is not asked for: x from 1 to PointCount, y
+// from the floor of SeriesMin to the floor of SeriesMax.
+void SetDefaultViewRange();
 
 // What the configuration checks read: the top, bottom, left and right edges (two
 // characters each: a blank is skipped, so "5 ", " 5" and "05" are all 5) and the grid, axes
@@ -114,6 +124,9 @@ AcceptResult CheckViewTexts(const ViewTexts& texts, ViewRange& range);
 // "X:BASE.vue" on DataDrive.
 std::string ViewFileName();
 void LoadViewFile(std::vector<FormField>& fields);
+// The six range fields as a view file's line fills them: the items before its first five
+// commas and all after them, an empty item a blank field.
+void FillViewFields(std::vector<FormField>& fields, std::string_view line);
 void SaveViewFile(const std::vector<FormField>& fields);
 
 // A number read from a field's characters, right to left: blanks skipped, a "-" in a

@@ -101,13 +101,16 @@ void LoadViewFile(std::vector<FormField>& fields) {
     if (fallback.site != OperationSite(Site::ViewOpen)) throw;
     return;
   }
-  const std::string line = ReadLine(ViewChannel, Site::ViewRead);
+  FillViewFields(fields, ReadLine(ViewChannel, Site::ViewRead));
+  Close(ViewChannel, Site::ViewClose);
+}
+
+void FillViewFields(std::vector<FormField>& fields, std::string_view line) {
   const std::vector<std::string> items = SplitItems(line, ViewRangeItems);
   for (int i = 0; i < ViewRangeItems && i < static_cast<int>(fields.size()); ++i) {
     const std::string& item = items[static_cast<std::size_t>(i)];
     fields[static_cast<std::size_t>(i)].text = item.empty() ? std::string(BlankRange) : item;
   }
-  Close(ViewChannel, Site::ViewClose);
 }
 
 void SaveViewFile(const std::vector<FormField>& fields) {

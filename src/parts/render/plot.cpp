@@ -73,20 +73,39 @@ void DrawPlotPicture() {
   DrawSeries();
 }
 
-void DrawPlot(PlotArea area) {
+namespace {
+
+// The graphics screen for a plot: for a new one the plot area PlotConfig gives.
+void StartPlotScreen(PlotArea area) {
   if (area == PlotArea::FromConfig) {
     InitGraphics();
     SetViewport(PlotAreaViewport(State.PlotConfig));
   }
   SetGraphicsMode();
   State.LabelModeActive = 0;
+}
+
+void PrintDataLine() {
+  SetCursor(DataLineRow, 1, false);
+  PrintText(DataLineText());
+}
+
+}  // namespace
+
+void DrawPlotScreen(bool dataLine) {
+  StartPlotScreen(PlotArea::FromConfig);
+  DrawPlotPicture();
+  if (dataLine) PrintDataLine();
+}
+
+void DrawPlot(PlotArea area) {
+  StartPlotScreen(area);
   SetKeys(DrawingKeys);
   DrawPlotPicture();
 
   SetKeys(NoKeys);
   CopyToCleanImage();
-  SetCursor(DataLineRow, 1, false);
-  PrintText(DataLineText());
+  PrintDataLine();
 
   BindKeyTrap(DataLineKey, ToggleDataLine);
   KeyTrapOn(DataLineKey);

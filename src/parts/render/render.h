@@ -13,4 +13,8 @@ enum class PlotArea { FromConfig, Kept };
 // The frame, grid or axes and the series over ViewRange, in the plot area set last, on the
 // graphics screen as it stands: the picture alone, without keys or data line.
 void DrawPlotPicture();
+// A new plot's screen as DrawPlot leaves it, rows 1-24, without its keys, its clean copy or
+// the wait: the graphics screen, the picture in the plot area PlotConfig gives and, with
+// `dataLine`, the data line on row 24. Row 25, where DrawPlot shows its keys, stays blank.
+void DrawPlotScreen(bool dataLine);
 void ToggleDataLine();  // F10

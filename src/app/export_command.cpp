@@ -1,0 +1,81 @@
+// orbiplot export DATAFILE [FIELD ...] [-o OUT] [--format csv|json] [--numbers]: every
+// record of a report listing or a database as CSV or JSON, streamed to OUT or standard
+// output as the data file is read.
+#include <algorithm>
+#include <array>
+
+#include "app/batch_output.h"
+#include "app/export_writer.h"
+#include "app/file_commands.h"
+#include "top/batch.h"
+#include "top/export.h"
+
+namespace {
+
+struct FormatWord {
+  std::string_view word;
+  ExportFormat format;
+};
+constexpr std::array<FormatWord, 2> Formats = {
+    {{"csv", ExportFormat::Csv}, {"json", ExportFormat::Json}}};
+
+// --format's word (CSV without one); nothing for another word.
+std::optional<ExportFormat> FormatOf(const ParsedArgs& parsed) {
+  const std::optional<std::string> word = parsed.Value("--format");
+  if (!word) return ExportFormat::Csv;
+  const auto* known = std::find_if(Formats.begin(), Formats.end(),
+                                   [&](const FormatWord& f) { return f.word == *word; });
+  if (known == Formats.end()) return std::nullopt;
+  return known->format;
+}
+
+// A write that failed: the export stops at once, and the output says why.
+struct OutputFailed {};
+
+}  // namespace
+
+int ExportCommand(const ParsedArgs& parsed) {
+  const std::optional<ExportFormat> format = FormatOf(parsed);
+  if (!format) return RefuseCommand(Command::Export, "--format is csv or json");
+  const std::string& dataPath = parsed.names[0];
+  std::string error;
+  const std::optional<BatchDataFile> file = DataFileOfPath(dataPath, error);
+  if (!file) return RefuseCommand(Command::Export, dataPath + ": " + error);
+  if (std::string why = UnreadableDataFile(dataPath); !why.empty()) {
+    return SayBatchFailure(dataPath, why);
+  }
+  OutputFile out;
+  const std::string outPath = parsed.Value("-o").value_or("");
+  const bool toStandardOutput = outPath.empty() || outPath == "-";
+  // An output that cannot be written is named in its message.
+  const std::string outName = toStandardOutput ? "standard output" : outPath;
+  if (!out.Open(outPath, error)) return SayBatchFailure(outName, error);
+
+  const std::vector<std::string> fields(parsed.names.begin() + 1, parsed.names.end());
+  RecordWriter writer(*format, parsed.Has("--numbers"), [&](std::string_view bytes) {
+    if (!out.Write(bytes)) throw OutputFailed{};
+  });
+  // Hands on what is gathered and puts the output in place; false with the reason.
+  const auto finish = [&] {
+    try {
+      writer.Flush();
+    } catch (const OutputFailed&) {
+    }
+    return out.Commit(error);
+  };
+  try {
+    RunWithoutKeys(*file, [&] { ExportRecords(fields, writer); });
+  } catch (const BatchFailure& failure) {
+    // Standard output has had the records as they were read, and has them all; so has OUT
+    // when every record was written (a listing that ends without its TOTAL line). Any
+    // other OUT is left as it was.
+    if (writer.Ended() || toStandardOutput) {
+      if (!finish()) SayBatchFailure(outName, error);
+    }
+    return SayBatchFailure(dataPath, failure.words);
+  } catch (const OutputFailed&) {
+    // Commit says why.
+  }
+  if (!finish()) return SayBatchFailure(outName, error);
+  return 0;
+}

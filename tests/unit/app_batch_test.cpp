@@ -1,0 +1,371 @@
+// The ground the batch commands share: a run without keys on the data file's folder, read
+// only, whose messages become failures with the interactive words; the data file named by
+// a host path; fields chosen by name as the choosers choose; the output file that replaces
+// OUT only when the command succeeded.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../tools/mkdb.h"
+#include "app/batch_output.h"
+#include "parts/data/data.h"
+#include "parts/forms/forms.h"
+#include "test_pc.h"
+#include "top/batch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_pc::TempFolder;
+
+// The names a folder holds.
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+const std::string Listing =
+    "SALES\r\n\r\nMONTH   AMOUNT\r\n-----   ------\r\nJAN       10\r\nFEB       20\r\n"
+    "TOTAL     30\r\n";
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  void TearDown() override { test_pc::ResetPc(); }
+
+  BatchDataFile File(std::string_view name) {
+    std::string error;
+    const std::optional<BatchDataFile> file = BatchDataFileOf(folder.Path().string(), name, error);
+    EXPECT_TRUE(file) << error;
+    return file.value_or(BatchDataFile{});
+  }
+  // The words `work` gives up with in a run on `name`, or "" when it ends normally.
+  std::string FailureOf(std::string_view name, const std::function<void()>& work) {
+    try {
+      RunWithoutKeys(File(name), work);
+    } catch (const BatchFailure& failure) {
+      return failure.words;
+    }
+    return "";
+  }
+
+  TempFolder folder;
+};
+
+TEST(BatchMessageWords, TheWordsBeforePressAnyKey) {
+  const struct {
+    const char* message;
+    const char* words;
+  } cases[] = {
+      {"This does not appear to be a RECORDA file....press any key to continue",
+       "This does not appear to be a RECORDA file"},
+      {"Index file is corrupted... press any key to continue", "Index file is corrupted"},
+      {"Could not find any fields!! Press any key to continue.", "Could not find any fields!!"},
+      {"No .HDR file for SALES    ... cannot plot this file. Press any key to continue",
+       "No .HDR file for SALES    ... cannot plot this file"},
+      {"not a valid report file!", "not a valid report file!"},
+      {"PRESS ANY KEY", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MessageWords(c.message), c.words) << c.message;
+}
+
+TEST(BatchDataFileName, TheChoosersBaseAndKindOrARefusal) {
+  const struct {
+    const char* name;
+    const char* base;  // nullptr: refused
+    DataFileKind kind;
+  } cases[] = {
+      {"SALES.LST", "SALES   ", DataFileKind::Report},
+      {"sales.lst", "SALES   ", DataFileKind::Report},
+      {"Orders.Dta", "ORDERS  ", DataFileKind::Database},
+      {"ABCDEFGH.LST", "ABCDEFGH", DataFileKind::Report},
+      {"caf\xc3\xa9.lst", "CAF\x82    ", DataFileKind::Report},  // é is code 130
+      {"ABCDEFGHI.LST", nullptr, DataFileKind::None},
+      {"SALES.LIST", nullptr, DataFileKind::None},
+      {"SALES.TXT", nullptr, DataFileKind::None},
+      {"SALES.HDR", nullptr, DataFileKind::None},
+      {"SALES", nullptr, DataFileKind::None},
+      {"A B.LST", nullptr, DataFileKind::None},
+      {"", nullptr, DataFileKind::None},
+      {"\xe2\x82\xac.LST", nullptr, DataFileKind::None},  // the euro sign: no PC code
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<BatchDataFile> file = BatchDataFileOf("/data", c.name, error);
+    ASSERT_EQ(file.has_value(), c.base != nullptr) << c.name;
+    if (!file) {
+      EXPECT_FALSE(error.empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(file->folder, "/data");
+    EXPECT_EQ(file->base, c.base) << c.name;
+    EXPECT_EQ(file->kind, c.kind) << c.name;
+  }
+}
+
+TEST(BatchDataFileName, AHostPathGivesItsFolder) {
+  std::string error;
+  const std::optional<BatchDataFile> file = DataFileOfPath("/some/where/../data/week.lst", error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->folder, "/some/where/../data");
+  EXPECT_EQ(file->base, "WEEK    ");
+  const std::optional<BatchDataFile> relative = DataFileOfPath("week.lst", error);
+  ASSERT_TRUE(relative) << error;
+  EXPECT_EQ(relative->folder, fs::current_path().string());
+  EXPECT_FALSE(DataFileOfPath("/some/data/", error));
+}
+
+TEST(BatchFieldNames, ChosenAsTheChoosersChoose) {
+  const std::vector<std::string> names = {"MONTH   ", "AMOUNT",  "GROSS AMOUNT", "AMOUNT2",
+                                          "  UNITS",  "CAF\x90", "ZONE A",       "ZONE B"};
+  const struct {
+    const char* field;
+    int chosen;         // -1: refused
+    const char* words;  // the refusal
+  } cases[] = {
+      {"MONTH", 0, ""},
+      {"month", 0, ""},
+      {"Mo", 0, ""},
+      {"AMOUNT", 1, ""},    // exact, though it starts AMOUNT2 too
+      {"amount  ", 1, ""},  // trailing blanks do not count
+      {"GROSS", 2, ""},
+      {"AMOUNT2", 3, ""},
+      {"UNITS", 4, ""},  // the blanks before a name do not count
+      {"  un", 4, ""},
+      {"caf\xc3\x89", 5, ""},  // É (code 144) typed in UTF-8
+      {"AMO", -1, "field \"AMO\" is not unique"},
+      {"ZONE", -1, "field \"ZONE\" is not unique"},
+      {"PRICE", -1, "no field named \"PRICE\""},
+      {"caf\xc3\xa9", -1, "no field named \"caf\xc3\xa9\""},  // é is not É: only a-z fold
+      {"\xe2\x82\xac", -1, "no field named \"\xe2\x82\xac\""},
+      {"\xff", -1, "no field named \"\xff\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      EXPECT_EQ(static_cast<int>(MatchFieldName(names, c.field)), c.chosen) << c.field;
+    } catch (const BatchFailure& failure) {
+      EXPECT_EQ(c.chosen, -1) << c.field;
+      EXPECT_EQ(failure.words, c.words) << c.field;
+    }
+  }
+}
+
+TEST_F(BatchRunTest, TheDataFileIsReadAsTheChooserSetsIt) {
+  folder.Write("sales.lst", Listing);
+  std::vector<ReportFieldName> fields;
+  std::string fileName;
+  EXPECT_EQ(FailureOf("SALES.LST",
+                      [&] {
+                        fileName = State.DataFileName;
+                        fields = ReportFields();
+                      }),
+            "");
+  EXPECT_EQ(fileName, "A:SALES.LST");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[1].name, "AMOUNT");
+  EXPECT_EQ(fields[1].column, 9);
+}
+
+// Each message of the readers and of the error recovery ends the run with its words, at
+// once: no key is waited for.
+TEST_F(BatchRunTest, MessagesBecomeFailuresWithTheirWords) {
+  folder.Write("NOTLIST.LST", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
+  folder.Write("SHORT.LST", "just a line\r\nand another\r\n");
+  folder.Write("NOTOTAL.LST", "SALES\r\n\r\nMONTH   AMOUNT\r\n-----   ------\r\nJAN       10\r\n");
+  folder.Write("DASHTOP.LST", "---- ----\r\nA    B\r\n");
+  folder.Write("NOHDR.DTA", "x");
+  mkdb::Write(mkdb::ParseText("name BROKEN\nfield A 4\nrecord 1\nindex 1 0\n"),
+              folder.Path().string());
+  const struct {
+    const char* file;
+    void (*work)();
+    const char* words;
+  } cases[] = {
+      {"NOTLIST.LST", [] { ReportFields(); }, "not a valid report file!"},
+      {"DASHTOP.LST", [] { ReportFields(); }, "not a valid report file!"},
+      {"SHORT.LST", [] { ReportFields(); }, "This does not appear to be a RECORDA file"},
+      {"NOTOTAL.LST",
+       [] {
+         State.FieldName = "AMOUNT";
+         ReadReport();
+       },
+       "This does not appear to be a RECORDA file"},
+      {"NOHDR.DTA", [] { OpenDatabase(); }, "No .HDR file for NOHDR    ... cannot plot this file"},
+      {"BROKEN.DTA",
+       [] {
+         const DatabaseFiles files = OpenDatabase();
+         ReadDatabaseValues(files, files.fields[0]);
+       },
+       "Index file is corrupted"},
+      // A file the program opens at a site without an answer of its own: the fatal-error
+      // screen's words.
+      {"NOTLIST.LST", [] { OpenInput(1, "A:MISSING.LST", Site::ReportOpen); },
+       "error = 53 at line "},
+  };
+  for (const auto& c : cases) {
+    const std::string words = FailureOf(c.file, c.work);
+    if (std::string_view(c.words).ends_with("line ")) {
+      EXPECT_EQ(words, c.words + std::to_string(static_cast<int>(Site::ReportOpen))) << c.file;
+    } else {
+      EXPECT_EQ(words, c.words) << c.file;
+    }
+  }
+}
+
+// The drive is read-only: a write gives up with the write-protect words and leaves the
+// folder as it was; SCREEN.BAS, configuration and view files are never made.
+TEST_F(BatchRunTest, NothingIsWrittenIntoTheDataFilesFolder) {
+  folder.Write("SALES.LST", Listing);
+  const std::set<std::string> before = Names(folder.Path());
+  EXPECT_EQ(FailureOf("SALES.LST", [] { SaveDefaultConfig(); }), "disk is write protected");
+  EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "B:OTHER.TXT", Site::SaveFileOpen); }),
+            "disk is write protected");
+  EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "OTHER.TXT", Site::SaveFileOpen); }),
+            "disk is write protected");
+  EXPECT_EQ(Names(folder.Path()), before);
+}
+
+// A missing configuration or view file takes its fallback, silently, as on the form.
+TEST_F(BatchRunTest, MissingConfigurationAndViewFilesAreNoFailure) {
+  folder.Write("SALES.LST", Listing);
+  std::vector<FormField> config = ConfigFormFields();
+  std::vector<FormField> view = ViewFormFields();
+  EXPECT_EQ(FailureOf("SALES.LST",
+                      [&] {
+                        LoadConfig(config);
+                        LoadViewFile(view);
+                      }),
+            "");
+  EXPECT_EQ(config[0].text, "  ");
+  EXPECT_EQ(view[0].text, "       ");
+}
+
+// After a run, failed or not, no handler is left armed and no file open.
+TEST_F(BatchRunTest, TheHandlersGoWithTheRun) {
+  folder.Write("SALES.LST", Listing);
+  EXPECT_EQ(FailureOf("SALES.LST", [] { OpenInput(3, "A:SALES.LST", Site::ReportOpen); }), "");
+  EXPECT_NE(FailureOf("SALES.LST", [] { OpenDatabase(); }), "");
+  // Unarmed, a failure reaches the caller as UnhandledError, and a message shows itself.
+  EXPECT_THROW(RaiseError(ErrorCode::FileNotFound, OperationSite(1)), UnhandledError);
+  EXPECT_THROW(MessageThenMainMenu("Index file is corrupted"), ProgramEnd);  // no host: no key
+}
+
+// ---- The output file ----
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  std::string Out() const { return (folder.Path() / "out.png").string(); }
+  TempFolder folder;
+};
+
+TEST_F(OutputFileTest, ReplacesOutOnlyWhenCommitted) {
+  folder.Write("out.png", "old");
+  {
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.Open(Out(), error)) << error;
+    EXPECT_TRUE(out.Write("new "));
+    EXPECT_TRUE(out.Write(std::string(200000, 'x')));
+    EXPECT_EQ(folder.Read("out.png"), "old");  // the old file stands meanwhile
+    ASSERT_TRUE(out.Commit(error)) << error;
+  }
+  EXPECT_EQ(folder.Read("out.png"), "new " + std::string(200000, 'x'));
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
+}
+
+TEST_F(OutputFileTest, AnOutputNeverCommittedLeavesNothing) {
+  {
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.Open(Out(), error)) << error;
+    out.Write("half a picture");
+  }
+  EXPECT_TRUE(Names(folder.Path()).empty());
+  folder.Write("out.png", "old");
+  {
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(out.Open(Out(), error)) << error;
+    out.Write("new");
+  }
+  EXPECT_EQ(folder.Read("out.png"), "old");
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
+}
+
+// A signal that ends the run before the commit takes the scratch file with it.
+TEST_F(OutputFileTest, AnInterruptedRunLeavesNothing) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      OutputFile out;
+      std::string error;
+      if (!out.Open(Out(), error)) ::_exit(3);
+      out.Write(std::string(100000, 'x'));
+      ::raise(signal);
+      ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+    EXPECT_TRUE(Names(folder.Path()).empty()) << signal;
+  }
+}
+
+TEST_F(OutputFileTest, TheNewFileHasTheUmasksMode) {
+  const mode_t old = ::umask(022);
+  std::string error;
+  EXPECT_TRUE(WriteOutputFile(Out(), "x", error)) << error;
+  ::umask(old);
+  struct stat info {};
+  ASSERT_EQ(::stat(Out().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(OutputFileTest, WhatCannotBeWritten) {
+  fs::create_directory(folder.Path() / "sub");
+  const struct {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {(folder.Path() / "sub").string(), "it is a folder"},
+      {(folder.Path() / "none" / "out.png").string(), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(WriteOutputFile(c.path, "x", error)) << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"sub"});
+}
+
+TEST_F(OutputFileTest, APipeOrADeviceIsWrittenAsItIs) {
+  std::string error;
+  EXPECT_TRUE(WriteOutputFile("/dev/null", std::string(100000, 'x'), error)) << error;
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  const std::string fifo = (folder.Path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A reader on the pipe: the writer's open does not wait.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(WriteOutputFile(fifo, "through the pipe", error)) << error;
+  char buffer[64] = {};
+  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
+  EXPECT_EQ(std::string(buffer), "through the pipe");
+  ::close(reader);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"fifo"});
+}
+
+}  // namespace
