@@ -1,6 +1,6 @@
 // The inputs of the data readers' harnesses (data_readers, export): a report listing or a
-// database taken from the fuzzer's bytes and put on a drive held in memory, and the check
-// that a read has closed its channels.
+// database taken from the fuzzer's bytes and put on a drive held in memory, the fresh
+// machine they are read on, and the check that a read has closed its channels.
 //
 // The first byte chooses the source (even: listing, odd: database) and is the harness's
 // own to read further; a listing is the rest of the bytes; for a database the next four
@@ -13,11 +13,30 @@
 #include <cstdint>
 #include <string>
 
+#include "base/base.h"
 #include "base/program_state.h"
 #include "platform/file_backing.h"
 #include "platform/pc.h"
 
 namespace fuzz {
+
+// A fresh machine: an empty `folder` held in memory as drive A (read-only or not), the
+// program's start values, the host, the program's error recovery armed, A the data drive.
+inline void StartOnDrive(MemoryBacking& backing, Host& host, const std::string& folder,
+                         bool readOnly) {
+  backing = MemoryBacking{};
+  backing.AddFolder(folder);
+  ResetFiles();
+  SetFileBacking(&backing);
+  MapDrive('A', folder, readOnly);
+  ResetProgramState();
+  SetStartValues();
+  ResetConsole();
+  ResetKeyboard();
+  SetHost(&host);
+  ArmErrorHandler(ErrorRecovery);
+  State.DataDrive = 'A';
+}
 
 // Puts the data file of the input into `folder` as FUZZ.LST, or FUZZ.HDR, FUZZ.INX and
 // FUZZ.DTA, and names it as the file chooser does (drive A); false when the input is too

@@ -122,6 +122,15 @@ bool FillMask(const Cairo& c, cairo_surface_t* mask, int width, int height, RowO
   return inked;
 }
 
+// Paints the colour (grey level 0 or 1) through the mask, one mask pixel a square.
+void PaintMask(const Cairo& c, cairo_t* cr, cairo_surface_t* mask, double level) {
+  c.set_source_rgb(cr, level, level, level);
+  cairo_pattern_t* pattern = c.pattern_create_for_surface(mask);
+  c.pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  c.mask(cr, pattern);
+  c.pattern_destroy(pattern);
+}
+
 cairo_status_t AppendToBytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* bytes = static_cast<std::vector<std::uint8_t>*>(closure);
   bytes->insert(bytes->end(), data, data + length);
@@ -171,11 +180,7 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
   if (inked) {
     c.save(cr);
     c.scale(cr, PointsPerInch / PageDpi, PointsPerInch / PageDpi);
-    c.set_source_rgb(cr, 0, 0, 0);
-    cairo_pattern_t* pattern = c.pattern_create_for_surface(mask);
-    c.pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    c.mask(cr, pattern);
-    c.pattern_destroy(pattern);
+    PaintMask(c, cr, mask, 0);
     c.restore(cr);
   }
   c.surface_destroy(mask);
@@ -220,11 +225,7 @@ bool PicturePdf(const GreyPicture& picture, std::vector<std::uint8_t>& bytes, st
   if (FillMask(c, mask, picture.width, picture.height, [&](int y) {
         return picture.pixels.data() + static_cast<std::size_t>(y) * width;
       })) {
-    c.set_source_rgb(cr, 1, 1, 1);
-    cairo_pattern_t* pattern = c.pattern_create_for_surface(mask);
-    c.pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    c.mask(cr, pattern);
-    c.pattern_destroy(pattern);
+    PaintMask(c, cr, mask, 1);
   }
   c.surface_destroy(mask);
   c.show_page(cr);
