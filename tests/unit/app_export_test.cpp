@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "../../tools/mkdb.h"
+#include "convert_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -24,22 +24,9 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using convert_test::ReadText;
+using convert_test::WriteText;
+using Outcome = convert_test::RunResult;
 
 // A line with each text at its column (from 1), blanks between.
 std::string Place(std::initializer_list<std::pair<int, std::string>> pieces) {
@@ -88,19 +75,20 @@ class ExportTest : public testing::Test {
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(work_);
     fs::create_directories(work_ / "data");
-    WriteAll(work_ / "read_back.py", ReadBack);
+    WriteText(work_ / "read_back.py", ReadBack);
   }
   void TearDown() override { fs::remove_all(work_); }
 
   // Runs orbiplot export in the work folder with the arguments (a shell text).
   Outcome Export(const std::string& args) {
-    const std::string command = "cd '" + work_.string() + "' && '" + ORBI_BINARY_DIR +
-                                "/orbiplot' export " + args + " > stdout 2> stderr";
+    const std::string command = "cd '" + work_.string() + "' && '" +
+                                convert_test::Orbiplot().string() + "' export " + args +
+                                " < /dev/null > stdout 2> stderr";
     const int raw = std::system(command.c_str());
     Outcome outcome;
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = ReadAll(work_ / "stdout");
-    outcome.err = ReadAll(work_ / "stderr");
+    outcome.out = ReadText(work_ / "stdout");
+    outcome.err = ReadText(work_ / "stderr");
     return outcome;
   }
 
@@ -124,8 +112,8 @@ class ExportTest : public testing::Test {
     const std::string command = "cd '" + work_.string() +
                                 "' && python3 read_back.py out.csv out.json " +
                                 (numbers ? "numbers" : "text") + " > read_back 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll(work_ / "read_back");
-    const nlohmann::json back = nlohmann::json::parse(ReadAll(work_ / "read_back"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(work_ / "read_back");
+    const nlohmann::json back = nlohmann::json::parse(ReadText(work_ / "read_back"));
     EXPECT_EQ(back["header"].get<std::vector<std::string>>(), names);
     const Rows got = back["rows"].get<Rows>();
     EXPECT_EQ(got.size(), rows.size());
@@ -176,7 +164,7 @@ std::string ShopListing() {
 const std::vector<std::string> ShopNames = {"ITEM NAME", "COLOUR", "QTY", "PRICE", "FIELD5"};
 
 TEST_F(ExportTest, ListingRecordsAreTheLinesTheReaderTakes) {
-  WriteAll(work_ / "data" / "SHOP.LST", ShopListing());
+  WriteText(work_ / "data" / "SHOP.LST", ShopListing());
   ExpectRecords("SHOP.LST", "", ShopNames,
                 {{"\"BIG\" CHAIR", "RED", "2", "49.50", "A1"},
                  {"TABLE, OAK", "BROWN", "1", "120.00", "B2"},
@@ -193,7 +181,7 @@ TEST_F(ExportTest, ListingRecordsAreTheLinesTheReaderTakes) {
 }
 
 TEST_F(ExportTest, TheFilesOwnBytes) {
-  WriteAll(work_ / "data" / "SHOP.LST", ShopListing());
+  WriteText(work_ / "data" / "SHOP.LST", ShopListing());
   const Outcome csv = Export("data/shop.lst qty price");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out, "QTY,PRICE\r\n2,49.50\r\n1,120.00\r\n12,5.5\r\n4,.25\r\n,\r\n");
@@ -205,7 +193,7 @@ TEST_F(ExportTest, TheFilesOwnBytes) {
 }
 
 TEST_F(ExportTest, FieldsChosenAsTheChoosersChoose) {
-  WriteAll(work_ / "data" / "SHOP.LST", ShopListing());
+  WriteText(work_ / "data" / "SHOP.LST", ShopListing());
   // In the order given; a-z as capitals, a unique start, blanks before a name not counting.
   ExpectRecords("SHOP.LST", "pr co 'item name' q", {"PRICE", "COLOUR", "ITEM NAME", "QTY"},
                 {{"49.50", "RED", "\"BIG\" CHAIR", "2"},
@@ -219,7 +207,7 @@ TEST_F(ExportTest, FieldsChosenAsTheChoosersChoose) {
 }
 
 TEST_F(ExportTest, FieldsNotFoundOrNotUnique) {
-  WriteAll(work_ / "data" / "TWO.LST",
+  WriteText(work_ / "data" / "TWO.LST",
            Listing({"TWO AMOUNTS", "NAME  AMOUNT  AMOUNT2", "----  ------  -------",
                     "A         10       5", "TOTAL"}));
   // A name typed in full wins over the longer one it starts.
@@ -272,14 +260,14 @@ TEST_F(ExportTest, EveryRecordOfAListingOfManyPages) {
   }
   lines.push_back(Place({{11, "----------"}}));
   lines.push_back("TOTAL");
-  WriteAll(work_ / "data" / "STOCK.LST", Listing(lines));
+  WriteText(work_ / "data" / "STOCK.LST", Listing(lines));
   ExpectRecords("STOCK.LST", "", {"PART", "ON HAND"}, rows);
 }
 
 // A listing that ends without its TOTAL line: every record is written, to standard output
 // and to OUT alike, then the not-a-listing message.
 TEST_F(ExportTest, ListingWithoutItsTotalLine) {
-  WriteAll(work_ / "data" / "SHORT.LST",
+  WriteText(work_ / "data" / "SHORT.LST",
            Listing({"SHORT", "NAME  AMOUNT", "----  ------", "A         10", "B         20"}));
   const std::string message =
       "orbiplot: data/SHORT.LST: This does not appear to be a RECORDA file\n";
@@ -290,7 +278,7 @@ TEST_F(ExportTest, ListingWithoutItsTotalLine) {
   const Outcome file = Export("data/SHORT.LST --format json -o out.json");
   EXPECT_EQ(file.status, 1);
   EXPECT_EQ(file.err, message);
-  EXPECT_EQ(ReadAll(work_ / "out.json"),
+  EXPECT_EQ(ReadText(work_ / "out.json"),
             "[\n{\"NAME\":\"A\",\"AMOUNT\":\"10\"},\n{\"NAME\":\"B\",\"AMOUNT\":\"20\"}\n]\n");
 }
 
@@ -354,10 +342,10 @@ TEST_F(ExportTest, DatabaseRecordNumberBelowOne) {
 // nothing is written into the data file's folder.
 TEST_F(ExportTest, AFailedRunLeavesTheOldOutput) {
   Database(std::string(ShopDatabase) + "index 1 2 0\n");
-  WriteAll(work_ / "out.csv", "old");
+  WriteText(work_ / "out.csv", "old");
   const Outcome run = Export("data/SHOP.DTA -o out.csv");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadAll(work_ / "out.csv"), "old");
+  EXPECT_EQ(ReadText(work_ / "out.csv"), "old");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(work_)) {
     names.push_back(entry.path().filename().string());
@@ -374,10 +362,10 @@ TEST_F(ExportTest, AFailedRunLeavesTheOldOutput) {
 }
 
 TEST_F(ExportTest, DataFilesThatCannotBeRead) {
-  WriteAll(work_ / "data" / "PLAIN.LST",
+  WriteText(work_ / "data" / "PLAIN.LST",
            Listing({"A plain letter", "", "with no columns", "", "and no rule", "", "at all"}));
-  WriteAll(work_ / "data" / "NOTE.LST", Listing({"A short note"}));
-  WriteAll(work_ / "data" / "ALONE.DTA", "");
+  WriteText(work_ / "data" / "NOTE.LST", Listing({"A short note"}));
+  WriteText(work_ / "data" / "ALONE.DTA", "");
   struct Case {
     const char* args;
     const char* err;
@@ -399,7 +387,7 @@ TEST_F(ExportTest, DataFilesThatCannotBeRead) {
 }
 
 TEST_F(ExportTest, OutputsThatCannotBeWritten) {
-  WriteAll(work_ / "data" / "SHOP.LST", ShopListing());
+  WriteText(work_ / "data" / "SHOP.LST", ShopListing());
   struct Case {
     const char* args;
     const char* err;
@@ -420,9 +408,9 @@ TEST_F(ExportTest, OutputsThatCannotBeWritten) {
 }
 
 TEST_F(ExportTest, BadCommandLines) {
-  WriteAll(work_ / "data" / "SHOP.LST", ShopListing());
-  WriteAll(work_ / "data" / "NOTES.TXT", "");
-  WriteAll(work_ / "data" / "LONGERNAME.LST", ShopListing());
+  WriteText(work_ / "data" / "SHOP.LST", ShopListing());
+  WriteText(work_ / "data" / "NOTES.TXT", "");
+  WriteText(work_ / "data" / "LONGERNAME.LST", ShopListing());
   for (const char* args : {"", "data/SHOP.LST --format xml", "data/NOTES.TXT",
                            "data/LONGERNAME.LST", "data/SHOP.LST --colour", "data/SHOP.LST -o"}) {
     const Outcome run = Export(args);

@@ -93,17 +93,21 @@ inline std::string FindProgram(const std::string& name) {
 
 struct RunResult {
   int status = -1;  // the exit status, or -1 when the program did not exit by itself
+  std::string out;  // what it wrote on standard output
   std::string err;  // what it wrote on standard error
 };
 
-// Runs a program with the arguments in the folder `where`; standard output is dropped.
+// Runs a program with the arguments in the folder `where`, standard input empty.
 inline RunResult RunOrbiplot(const std::vector<std::string>& args, const fs::path& where,
                              const std::vector<std::string>& environment = {}) {
+  const fs::path outFile = where / ".stdout";
   const fs::path errFile = where / ".stderr";
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(where.c_str()) != 0) _exit(126);
-    if (!freopen("/dev/null", "w", stdout) || !freopen(errFile.c_str(), "w", stderr)) _exit(126);
+    if (!freopen("/dev/null", "r", stdin) || !freopen(outFile.c_str(), "w", stdout) ||
+        !freopen(errFile.c_str(), "w", stderr))
+      _exit(126);
     for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -115,6 +119,7 @@ inline RunResult RunOrbiplot(const std::vector<std::string>& args, const fs::pat
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
     result.status = WEXITSTATUS(status);
+  result.out = ReadText(outFile);
   result.err = ReadText(errFile);
   return result;
 }
