@@ -114,6 +114,26 @@ std::string UnreadableDataFile(const std::string& path) {
   return "";
 }
 
+bool IsReadByTheRun(const std::string& out, const BatchDataFile& file) {
+  struct stat outInfo {};
+  if (::stat(out.c_str(), &outInfo) != 0) return false;
+  std::string base = file.base;
+  base.erase(base.find_last_not_of(' ') + 1);
+  const bool database = file.kind == DataFileKind::Database;
+  std::error_code ec;
+  for (fs::directory_iterator it(file.folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::optional<std::string> dos = DosFormOfHostName(it->path().filename().string());
+    const bool read = dos && (*dos == base + (database ? ".DTA" : ".LST") ||
+                              (database && (*dos == base + ".HDR" || *dos == base + ".INX")));
+    struct stat info {};
+    if (read && ::stat(it->path().c_str(), &info) == 0 && info.st_dev == outInfo.st_dev &&
+        info.st_ino == outInfo.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int SayBatchFailure(const std::string& file, std::string_view words) {
   std::cerr << "orbiplot: " << file << ": " << words << '\n';
   return BatchFailed;

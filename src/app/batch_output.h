@@ -24,6 +24,11 @@ std::optional<BatchDataFile> DataFileOfPath(const std::string& path, std::string
 // reading then says what is wrong with what it holds.
 std::string UnreadableDataFile(const std::string& path);
 
+// Whether `out` is, on the disk, one of the files a run on the data file reads: the data
+// file itself or, for a database, its header or index file (by any name or link to it).
+// Writing OUT over one of them would replace the data with what was read from it.
+bool IsReadByTheRun(const std::string& out, const BatchDataFile& file);
+
 // Says "orbiplot: FILE: WORDS" on standard error; BatchFailed.
 int SayBatchFailure(const std::string& file, std::string_view words);
 

@@ -49,6 +49,9 @@ int ExportCommand(const ParsedArgs& parsed) {
   const bool toStandardOutput = outPath.empty() || outPath == "-";
   // An output that cannot be written is named in its message.
   const std::string outName = toStandardOutput ? "standard output" : outPath;
+  if (!toStandardOutput && IsReadByTheRun(outPath, *file)) {
+    return SayBatchFailure(outName, "cannot write: it is a file the export reads");
+  }
   if (!out.Open(outPath, error)) return SayBatchFailure(outName, error);
 
   const std::vector<std::string> fields(parsed.names.begin() + 1, parsed.names.end());

@@ -407,6 +407,29 @@ TEST_F(ExportTest, OutputsThatCannotBeWritten) {
   }
 }
 
+// An OUT that is one of the files the export reads, by any spelling or link, would replace
+// the data with its own records: it is refused and every data file stays as it was.
+TEST_F(ExportTest, AnOutputOverTheDataItReadsIsRefused) {
+  WriteText(work_ / "data" / "SHOP.LST", ShopListing());
+  Database(std::string(ShopDatabase) + "index 1 2 3\n");
+  fs::create_symlink("SHOP.INX", work_ / "data" / "link.csv");
+  std::vector<std::pair<fs::path, std::string>> before;
+  for (const auto& entry : fs::directory_iterator(work_ / "data")) {
+    before.emplace_back(entry.path(), ReadText(entry.path()));
+  }
+  for (const char* args : {"data/SHOP.LST -o data/SHOP.LST", "data/shop.lst -o ./data/SHOP.LST",
+                           "data/SHOP.DTA -o data/SHOP.DTA", "data/SHOP.DTA -o data/SHOP.HDR",
+                           "data/SHOP.DTA -o data/link.csv"}) {
+    const Outcome run = Export(args);
+    const std::string out = std::string(args).substr(std::string(args).rfind(' ') + 1);
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(run.err, "orbiplot: " + out + ": cannot write: it is a file the export reads\n");
+  }
+  for (const auto& [path, bytes] : before) EXPECT_EQ(ReadText(path), bytes) << path;
+  // Another data file is the user's to replace.
+  EXPECT_EQ(Export("data/SHOP.DTA -o data/SHOP.LST").status, 0);
+}
+
 TEST_F(ExportTest, BadCommandLines) {
   WriteText(work_ / "data" / "SHOP.LST", ShopListing());
   WriteText(work_ / "data" / "NOTES.TXT", "");
