@@ -18,14 +18,8 @@ for tool in hyperfine strace python3 awk; do
   fi
 done
 
-# A release build of its own, without the tests, with the project's own warning flags.
-build=$root/build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF -DCMAKE_CXX_FLAGS= > /dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target orbiplot orbi_mklisting orbi_mkdb \
-  > "$build/bench.log" 2>&1; then
-  cat "$build/bench.log" >&2
-  exit 1
-fi
+source "$root/bench/build_bench.sh"
+build_bench orbiplot orbi_mklisting orbi_mkdb
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -17,12 +17,8 @@ for tool in /usr/bin/time python3; do
   fi
 done
 
-build=$root/build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF -DCMAKE_CXX_FLAGS= > /dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target orbiplot > "$build/bench.log" 2>&1; then
-  cat "$build/bench.log" >&2
-  exit 1
-fi
+source "$root/bench/build_bench.sh"
+build_bench orbiplot
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,13 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# A release build of its own, without the tests, with the project's own warning flags.
-build=$root/build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF -DCMAKE_CXX_FLAGS= > /dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target orbi_platform > "$build/bench.log" 2>&1; then
-  cat "$build/bench.log" >&2
-  exit 1
-fi
+source "$root/bench/build_bench.sh"
+build_bench orbi_platform
 platform=$(find "$build" -name liborbi_platform.a -print -quit)
 c++ -std=c++20 -O2 -Wall -Wextra -Werror -pthread -I src -o "$build/number_form_all" \
   bench/number_form_all.cpp "$platform"

@@ -22,13 +22,8 @@ for tool in hyperfine gnuplot /usr/bin/time python3; do
   fi
 done
 
-# A release build of its own, without the tests, with the project's own warning flags.
-build=$root/build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORBI_TESTS=OFF -DCMAKE_CXX_FLAGS= > /dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target orbiplot orbi_mklisting > "$build/bench.log" 2>&1; then
-  cat "$build/bench.log" >&2
-  exit 1
-fi
+source "$root/bench/build_bench.sh"
+build_bench orbiplot orbi_mklisting
 c++ -std=c++20 -O2 -o "$build/bench_bare" bench/bare.cpp
 
 work=$(mktemp -d)
