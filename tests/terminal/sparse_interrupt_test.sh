@@ -5,47 +5,13 @@
 # Usage: sparse_interrupt_test.sh ORBIPLOT
 set -u
 orbiplot=$(realpath "$1")
-if ! command -v tmux > /dev/null; then
-  echo "tmux is not installed: skipped"
-  exit 77
-fi
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-tm() { tmux -u -S "$sock" "$@"; }
-cleanup() {
-  tm kill-server 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/drive" "$work/data"
+source "$(dirname "$0")/tmux_session.sh"
 printf 'SPARSE\r\n\r\nAMOUNT\r\n------\r\n' > "$work/drive/SPARSE.LST"
 if ! truncate -s 64G "$work/drive/SPARSE.LST" 2> /dev/null; then
   echo "no sparse file of 64 GB here: skipped"
   exit 77
 fi
-failures=0
-fail() {
-  echo "FAIL: $*"
-  tm capture-pane -p -t run 2> /dev/null
-  failures=$((failures + 1))
-}
-# Waits up to `tenths` tenths of a second until the screen shows the text.
-shown_within() {
-  local tenths=$1 text=$2
-  for _ in $(seq 1 "$tenths"); do
-    tm capture-pane -p -t run 2> /dev/null | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-ended_within() {
-  for _ in $(seq 1 "$1"); do
-    [ -s "$work/status" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+ended_within() { filled_within "$1" "$work/status"; }
 
 # Starts the program and the read of the listing; true once the read is under way.
 start_reading() {

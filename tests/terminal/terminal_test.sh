@@ -14,44 +14,17 @@
 set -u
 orbiplot=$(realpath "$1")
 examples=$(realpath "$2")
-if ! command -v tmux > /dev/null; then
-  echo "tmux is not installed: skipped"
-  exit 77
-fi
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-work=$(mktemp -d)
-sock="$work/tmux.sock"
-tm() { tmux -u -S "$sock" "$@"; }
-cleanup() {
-  tm kill-server 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/drive" "$work/data"
+source "$(dirname "$0")/tmux_session.sh"
 cp "$examples"/WEEKLY.LST "$work/drive/"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  echo "---- screen ----"
-  tm capture-pane -p -t run 2> /dev/null
-  echo "----------------"
-  failures=$((failures + 1))
-}
 
 # Waits (up to 30 s, for slow sanitizer builds) until the screen shows the text.
 wait_for() {
-  for _ in $(seq 1 300); do
-    tm capture-pane -p -t run 2> /dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
+  shown_within 300 "$1" && return 0
   fail "'$1' did not appear"
   return 1
 }
 wait_file() {
-  for _ in $(seq 1 300); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
+  filled_within 300 "$1" && return 0
   fail "the program did not end"
   return 1
 }
