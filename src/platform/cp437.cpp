@@ -119,6 +119,24 @@ long DecodeUtf8(std::string_view text, std::size_t& pos) {
   return value;
 }
 
+std::optional<std::string> Utf8ToCp437(std::string_view text) {
+  std::string codes;
+  codes.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {  // ASCII stands for itself: most text needs no decoding
+      codes += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    const long c = DecodeUtf8(text, at);
+    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
+    if (code < 0) return std::nullopt;
+    codes += static_cast<char>(code);
+  }
+  return codes;
+}
+
 std::string Cp437ToUtf8(const std::uint8_t* codes, std::size_t count) {
   std::string out;
   out.reserve(count * 3);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ void AppendUtf8(std::string& out, char32_t c);
 // (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, cut short)
 // gives -1 and moves pos past its first byte.
 long DecodeUtf8(std::string_view text, std::size_t& pos);
+
+// UTF-8 text as PC codes; nothing when a sequence is malformed or a character has no code.
+std::optional<std::string> Utf8ToCp437(std::string_view text);
 
 // A row of PC codes as UTF-8 text.
 std::string Cp437ToUtf8(const std::uint8_t* codes, std::size_t count);

@@ -650,23 +650,13 @@ void TakeLock(Drive& drive) {
 }  // namespace
 
 std::optional<std::string> DosFormOfHostName(std::string_view hostName) {
-  std::string codes;
-  codes.reserve(hostName.size());
-  for (std::size_t at = 0; at < hostName.size();) {
-    const auto byte = static_cast<unsigned char>(hostName[at]);
-    if (byte < 0x80) {  // most names are ASCII: no decoding
-      codes += Upper(static_cast<char>(byte));
-      ++at;
-      continue;
-    }
-    const long c = DecodeUtf8(hostName, at);
-    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
-    if (code < 0) return std::nullopt;
-    codes += static_cast<char>(code);
-  }
+  std::optional<std::string> dos = Utf8ToCp437(hostName);
+  if (!dos) return std::nullopt;
+  std::string& codes = *dos;
+  for (char& c : codes) c = Upper(c);  // a-z only: the codes above 127 stay as they are
   if (!IsValidDosName(codes)) return std::nullopt;
   if (codes.back() == '.') codes.pop_back();
-  return codes;
+  return dos;
 }
 
 // ---- Names ----

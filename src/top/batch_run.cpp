@@ -60,18 +60,6 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return start == std::string_view::npos ? std::string_view{} : text.substr(start);
 }
 
-// UTF-8 as code page 437; nothing when a character has no code there.
-std::optional<std::string> Cp437OfUtf8(std::string_view text) {
-  std::string codes;
-  for (std::size_t at = 0; at < text.size();) {
-    const long c = DecodeUtf8(text, at);
-    const int code = c < 0 ? -1 : UnicodeToCp437(static_cast<char32_t>(c));
-    if (code < 0) return std::nullopt;
-    codes += static_cast<char>(code);
-  }
-  return codes;
-}
-
 }  // namespace
 
 void GiveUpRun(std::string_view words) {
@@ -117,7 +105,7 @@ void RunWithoutKeys(const BatchDataFile& file, const std::function<void()>& work
 
 std::size_t MatchFieldName(const std::vector<std::string>& names, std::string_view field) {
   const std::string quoted = "\"" + std::string(field) + "\"";
-  const std::optional<std::string> typed = Cp437OfUtf8(WithoutLeadingBlanks(field));
+  const std::optional<std::string> typed = Utf8ToCp437(WithoutLeadingBlanks(field));
   if (!typed) throw BatchFailure{"no field named " + quoted};
   std::vector<std::string> trimmed;
   trimmed.reserve(names.size());

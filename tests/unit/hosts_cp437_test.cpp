@@ -91,4 +91,11 @@ TEST(Cp437Test, RowsOfCodesBecomeUtf8) {
   EXPECT_EQ(Cp437ToUtf8(row, sizeof row), "╔═╗ TM");
 }
 
+TEST(Cp437Test, Utf8TextBecomesCodesOrNothing) {
+  EXPECT_EQ(Utf8ToCp437("CAFÉ ╔═╗ x"), std::string("CAF\x90 \xC9\xCD\xBB x"));
+  EXPECT_EQ(Utf8ToCp437(""), std::string());
+  EXPECT_EQ(Utf8ToCp437("price €"), std::nullopt);   // no code for the euro sign
+  EXPECT_EQ(Utf8ToCp437("caf\xC3"), std::nullopt);  // cut short
+}
+
 }  // namespace
