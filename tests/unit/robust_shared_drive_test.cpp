@@ -74,7 +74,8 @@ class ProgramRun {
     posix_spawn_file_actions_destroy(&actions);
   }
   // Starts the run in a child process that first does `prepare` (another user, another
-  // mount of the drive ...); a child that cannot exits with 77.
+  // mount of the drive ...); a child that cannot, or that cannot then reach the program
+  // (another user, where the build lies in a folder only its owner may enter), exits with 77.
   void StartPrepared(const std::function<bool()>& prepare) {
     std::vector<char*> argv;
     for (std::string& arg : args_) argv.push_back(arg.data());
@@ -83,7 +84,7 @@ class ProgramRun {
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ != 0) return;
-    if (!prepare()) _exit(77);
+    if (!prepare() || access(Program.c_str(), X_OK) != 0) _exit(77);
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(78);
     execv(Program.c_str(), argv.data());
