@@ -53,6 +53,10 @@ HostError FileBacking::ReadWhole(const std::string& folder, const std::string& n
   }
 }
 
+bool FileBacking::HoldsAlready(const std::string&, const std::string&, std::string_view) {
+  return false;
+}
+
 // ---- The host's folders ----
 
 namespace {
@@ -220,6 +224,34 @@ HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<st
   }
   ::closedir(dir);
   return HostError::None;
+}
+
+// Replacing a file by a rename makes the file system write the new file out at once and
+// free the old one's blocks: for the same bytes (a picture saved again unchanged) that is
+// all cost and no gain, so the file is kept and only its time set.
+bool HostFolderBacking::HoldsAlready(const std::string& folder, const std::string& name,
+                                     std::string_view bytes) {
+  if (::access(FolderPath(folder).c_str(), W_OK | X_OK) != 0) return false;
+  Descriptor fd(::open(Join(folder, name).c_str(),
+                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  if (fd.get() < 0) return false;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_size != static_cast<off_t>(bytes.size())) {
+    return false;
+  }
+  // One byte more than expected is asked for, so that a file grown since is told apart.
+  std::string held(bytes.size() + 1, '\0');
+  std::size_t done = 0;
+  while (done < held.size()) {
+    const ssize_t n =
+        ::pread(fd.get(), held.data() + done, held.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done != bytes.size() || std::string_view(held).substr(0, done) != bytes) return false;
+  return ::futimens(fd.get(), nullptr) == 0;
 }
 
 HostError HostFolderBacking::Inspect(const std::string& folder, const std::string& name) {

@@ -84,6 +84,12 @@ class FileBacking {
   // Removes the scratch files among `names` that a run killed long ago left behind.
   virtual void RemoveStaleScratch(const std::string& folder,
                                   const std::vector<std::string>& names) = 0;
+  // Whether the plain file under the name already holds exactly these bytes and could be
+  // replaced (the folder may be changed, and no other name links to the file); if so it is
+  // stamped with the present time, as a file written afresh would be, and true is the
+  // answer. Writing the same bytes again is then left undone. False whenever in doubt.
+  virtual bool HoldsAlready(const std::string& folder, const std::string& name,
+                            std::string_view bytes);
 
   // Conveniences on top: a whole file, or its first bytes, through one handle.
   HostError ReadRange(const std::string& folder, const std::string& name, std::uint64_t offset,
@@ -111,6 +117,8 @@ class HostFolderBacking : public FileBacking {
   HostError LockFolder(const std::string& folder, std::unique_ptr<FolderLock>& lock) override;
   void RemoveStaleScratch(const std::string& folder,
                           const std::vector<std::string>& names) override;
+  bool HoldsAlready(const std::string& folder, const std::string& name,
+                    std::string_view bytes) override;
 };
 
 // Folders and files held in memory. Folders exist once added; a folder can be made

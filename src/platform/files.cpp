@@ -296,24 +296,23 @@ class Scratch {
 // changed (a read-only mapping, a read-only folder, a folder under the name).
 enum class WriteOutcome { Done, Refused };
 
-// One attempt to write a whole file: a scratch file written, then renamed over the name.
+// One attempt to write a whole file: a scratch file written, then renamed over the name;
+// a file that holds these bytes already is left as it is.
 ErrorCode WriteWhole(const Location& where, std::string_view bytes, WriteOutcome& outcome) {
   outcome = WriteOutcome::Done;
   Drive& drive = *where.drive;
   if (const ErrorCode e = CheckDrive(drive, false); e != NoError) return e;
   if (drive.readOnly) outcome = WriteOutcome::Refused;
   if (drive.readOnly || drive.writeProtected) return ErrorCode::DiskWriteProtected;
+  std::string hostName;
+  if (const ErrorCode found = TargetName(drive, where.dosName, hostName); found != NoError) {
+    return found;
+  }
+  if (Backing->HoldsAlready(drive.folder, hostName, bytes)) return NoError;
   Scratch scratch;
   HostError e = scratch.Create(drive);
   if (e == HostError::None) e = scratch.WriteAndFinish(bytes);
-  if (e == HostError::None) {
-    std::string hostName;
-    if (const ErrorCode found = TargetName(drive, where.dosName, hostName); found != NoError) {
-      scratch.Discard();
-      return found;
-    }
-    e = scratch.RenameTo(hostName);
-  }
+  if (e == HostError::None) e = scratch.RenameTo(hostName);
   scratch.Discard();
   if (e == HostError::ReadOnly || e == HostError::IsFolder) outcome = WriteOutcome::Refused;
   return ChangeError(e);

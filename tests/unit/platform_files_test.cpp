@@ -686,6 +686,55 @@ TEST_F(HostFilesTest, FilesWrittenOverHoldOnlyTheNewBytes) {
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
 }
 
+// A picture saved again with the bytes its file already holds leaves that file in place,
+// stamped with the time of the save. A file with other bytes, or one that a second name
+// links to (here from outside the drive), is replaced, and the other name keeps its file.
+TEST_F(HostFilesTest, SavingTheBytesAFileHoldsKeepsThatFile) {
+  namespace fs = std::filesystem;
+  const std::string image = drive + "/SCREEN.BAS";
+  const std::string outside = root + "/OUTSIDE.BAS";
+  SaveImage("A:SCREEN", Site);
+  const std::string saved = test_pc::ReadHostFile(image);
+  std::string changed = saved;
+  changed[100] = static_cast<char>(changed[100] ^ 1);
+  enum class Link { None, Hard, Symbolic };
+  const struct {
+    const char* what;
+    std::string before;
+    Link link;
+    bool kept;
+  } cases[] = {
+      {"the same bytes", saved, Link::None, true},
+      {"one byte other", changed, Link::None, false},
+      {"one byte more", saved + "x", Link::None, false},
+      {"the same bytes, a second name linked", saved, Link::Hard, false},
+      {"the same bytes, through a symbolic link", saved, Link::Symbolic, false},
+  };
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  const auto inodeOf = [](const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  for (const auto& c : cases) {
+    fs::remove(image);
+    fs::remove(outside);
+    test_pc::WriteHostFile(c.link == Link::None ? image : outside, c.before);
+    if (c.link == Link::Hard) fs::create_hard_link(outside, image);
+    if (c.link == Link::Symbolic) fs::create_symlink(outside, image);
+    fs::last_write_time(c.link == Link::None ? image : outside, longAgo);
+    const ino_t before = inodeOf(image);
+    SaveImage("A:SCREEN", Site);
+    EXPECT_EQ(test_pc::ReadHostFile(image), saved) << c.what;
+    EXPECT_FALSE(fs::is_symlink(image)) << c.what;
+    EXPECT_EQ(inodeOf(image) == before, c.kept) << c.what;
+    EXPECT_GT(fs::last_write_time(image), longAgo + std::chrono::hours(47)) << c.what;
+    if (c.link != Link::None) {
+      EXPECT_EQ(test_pc::ReadHostFile(outside), c.before) << c.what;
+      EXPECT_EQ(fs::last_write_time(outside), longAgo) << c.what;
+    }
+  }
+}
+
 // DOS names are code page 437, host names UTF-8. Only a to z are capitalised, so É and é
 // make two names; a host name that is not UTF-8, or has a character the code page lacks,
 // is no DOS name.
