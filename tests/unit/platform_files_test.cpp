@@ -797,6 +797,94 @@ TEST_F(HostFilesTest, AFolderPathTooLongIsADriveNotReady) {
   }
 }
 
+// The host's folders, counting the listings.
+class CountingFolders : public HostFolderBacking {
+ public:
+  HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+    ++listings;
+    return HostFolderBacking::ListFiles(folder, names);
+  }
+  int listings = 0;
+};
+
+// A folder the host watches keeps its listing across key waits: what another program
+// changes while a key is waited for is seen at the next look, without a new listing. A
+// link made in the folder, or the folder itself replaced, has it listed afresh.
+TEST_F(HostFilesTest, AWatchedFolderIsKeptUpToDateAcrossKeyWaits) {
+  namespace fs = std::filesystem;
+  if (!HostFolderBacking().WatchFolder(drive)) {
+    GTEST_SKIP() << "the host does not report the changes of " << drive;
+  }
+  const struct {
+    const char* what;
+    std::function<void(const std::string& drive)> change;
+    Strings listing;
+    bool listedAgain;
+  } cases[] = {
+      {"a file made in small letters",
+       [](const std::string& d) { test_pc::WriteHostFile(d + "/new.lst", "new\r\n"); },
+       {"NEW     .LST", "OLD     .LST", "REPORT  .LST"}, false},
+      {"a file removed", [](const std::string& d) { fs::remove(d + "/OLD.LST"); },
+       {"REPORT  .LST"}, false},
+      {"a file renamed",
+       [](const std::string& d) { fs::rename(d + "/REPORT.LST", d + "/moved.lst"); },
+       {"MOVED   .LST", "OLD     .LST"}, false},
+      {"a file replaced by a folder",
+       [](const std::string& d) {
+         fs::remove(d + "/OLD.LST");
+         fs::create_directory(d + "/OLD.LST");
+       },
+       {"REPORT  .LST"}, false},
+      {"a file moved in from outside",
+       [](const std::string& d) {
+         test_pc::WriteHostFile(d + "/../OUT.LST", "out\r\n");
+         fs::rename(d + "/../OUT.LST", d + "/In.Lst");
+       },
+       {"IN      .LST", "OLD     .LST", "REPORT  .LST"}, false},
+      {"a link made",
+       [](const std::string& d) { fs::create_symlink("REPORT.LST", d + "/LINKED.LST"); },
+       {"LINKED  .LST", "OLD     .LST", "REPORT  .LST"}, true},
+      {"the folder replaced",
+       [](const std::string& d) {
+         fs::rename(d, d + ".old");
+         fs::create_directory(d);
+         test_pc::WriteHostFile(d + "/ONLY.LST", "only\r\n");
+       },
+       {"ONLY    .LST"}, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(drive);
+    fs::remove_all(drive + ".old");
+    fs::create_directory(drive);
+    test_pc::WriteHostFile(drive + "/REPORT.LST", "report\r\n");
+    test_pc::WriteHostFile(drive + "/OLD.LST", "old\r\n");
+    CountingFolders counting;
+    test_pc::TestHost host;
+    test_pc::ResetPc(&host);
+    SetFileBacking(&counting);
+    MapDrive('A', drive, false);
+    EXPECT_EQ(DirectoryListing('A', "LST", Site), (Strings{"OLD     .LST", "REPORT  .LST"}));
+    host.Then([&] {
+      c.change(drive);
+      PressKey("x");
+    });
+    EXPECT_EQ(WaitKey(), "x");
+    EXPECT_EQ(DirectoryListing('A', "LST", Site), c.listing) << c.what;
+    EXPECT_EQ(counting.listings, c.listedAgain ? 2 : 1) << c.what;
+    // Every name listed opens, in whatever letter case the folder spells it.
+    for (const std::string& entry : c.listing) {
+      const std::string name = "A:" + entry.substr(0, entry.find(' ')) + ".LST";
+      EXPECT_EQ(Raised(Site, [&] {
+                  OpenInput(1, name, Site);
+                  Close(1, Site);
+                }),
+                NoError)
+          << c.what << ": " << name;
+    }
+    SetFileBacking(nullptr);
+  }
+}
+
 // Whether another process could take the folder's lock just now.
 bool LockIsFree(const std::string& folder) {
   const pid_t child = fork();
