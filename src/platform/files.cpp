@@ -51,6 +51,7 @@ struct Drive {
   std::vector<std::string> names;
   bool listed = false;
   std::unique_ptr<FolderWatch> watch;
+  bool keptAcrossWait = false;  // the names were listed before the last key wait
   // The folder's lock: how many DriveLocks hold it, the host's lock while it is held, and
   // how often a key wait has let it go.
   int lockDepth = 0;
@@ -192,6 +193,7 @@ void ForgetNames(Drive& drive) {
   drive.listed = false;
   drive.names.clear();
   drive.watch.reset();
+  drive.keptAcrossWait = false;
 }
 
 // The program's own change of the folder, told to the names it keeps: a name gone, a name
@@ -231,7 +233,12 @@ bool BringUpToDate(Drive& drive) {
 // for as long as the folder's watch keeps them up to date. The first listing of a writable
 // drive in a run also removes the scratch files that runs killed long ago left there.
 ErrorCode FolderNames(Drive& drive, const std::vector<std::string>*& names) {
-  if (drive.listed && !BringUpToDate(drive)) ForgetNames(drive);
+  if (drive.listed && !BringUpToDate(drive)) {
+    // Without its watch the folder is as one that is not watched: names listed since the
+    // last key wait stand until the next, names kept across one are listed again.
+    drive.watch.reset();
+    if (drive.keptAcrossWait) ForgetNames(drive);
+  }
   if (!drive.listed) {
     // Watched first, so that no change made while the folder is listed goes unreported.
     drive.watch = Backing->WatchFolder(drive.folder);
@@ -1034,6 +1041,7 @@ void dos_files::BeforeKeyWait() {
   // folder's names can be kept.
   for (Drive* d : AllDrives()) {
     if (!d->watch) ForgetNames(*d);
+    d->keptAcrossWait = d->listed;
   }
   for (Drive& d : Drives) {
     if (d.lockDepth > 0) d.lock.reset();

@@ -881,6 +881,10 @@ TEST_F(HostFilesTest, AWatchedFolderIsKeptUpToDateAcrossKeyWaits) {
                 NoError)
           << c.what << ": " << name;
     }
+    // Looked at again before the next key wait: the same names, and no further listing
+    // (a folder that holds a link too is listed once for a screen's worth of work).
+    EXPECT_EQ(DirectoryListing('A', "LST", Site), c.listing) << c.what;
+    EXPECT_EQ(counting.listings, c.listedAgain ? 2 : 1) << c.what << ", looked at again";
     SetFileBacking(nullptr);
   }
 }
