@@ -4,16 +4,12 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -59,10 +55,6 @@ HostError FileBacking::ReadWhole(const std::string& folder, const std::string& n
 
 bool FileBacking::HoldsAlready(const std::string&, const std::string&, std::string_view) {
   return false;
-}
-
-std::unique_ptr<FolderWatch> FileBacking::WatchFolder(const std::string&) {
-  return nullptr;
 }
 
 // ---- The host's folders ----
@@ -220,125 +212,18 @@ HostError HostFolderBacking::CheckFolder(const std::string& folder) {
 
 HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
-  const std::string path = FolderPath(folder);
-  DIR* dir = ::opendir(path.c_str());
+  DIR* dir = ::opendir(FolderPath(folder).c_str());
   if (dir == nullptr) return ReadErrno(errno);
-  bool linked = false;
   while (const dirent* entry = ::readdir(dir)) {
     bool plain = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-      linked = true;
       struct stat st {};
       plain = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
     }
     if (plain) names.emplace_back(entry->d_name);
   }
   ::closedir(dir);
-  if (linked) {
-    for (const std::weak_ptr<WatchState>& watch : watches_) {
-      if (const auto state = watch.lock(); state && state->path == path) state->linked = true;
-    }
-  }
   return HostError::None;
-}
-
-// ---- Watches ----
-
-namespace {
-
-// The file systems whose watches hear of every change of a folder's entries, whoever makes
-// it: the local ones. A network or user-space file system hears nothing of changes made
-// from another machine, nor an overlay of changes made in its layers.
-bool ReportsEveryChange(const std::string& path) {
-  struct statfs fs {};
-  if (::statfs(path.c_str(), &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-constexpr std::uint32_t WatchedEvents =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// Whatever ends the watch or loses its reports.
-constexpr std::uint32_t WatchLost = IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
-
-}  // namespace
-
-// An inotify watch on the folder, and the folder it was put on, by device and inode.
-class HostFolderBacking::Watch : public FolderWatch {
- public:
-  Watch(int fd, const struct stat& folder, std::shared_ptr<WatchState> state)
-      : fd_(fd), device_(folder.st_dev), inode_(folder.st_ino), state_(std::move(state)) {}
-
-  bool Changed(std::vector<std::string>& names) override {
-    if (lost_ || state_->linked) return false;
-    // The path may lead to another folder by now (it, or a folder above it, renamed).
-    struct stat st {};
-    if (::stat(state_->path.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) {
-      return Lose();
-    }
-    alignas(inotify_event) char buffer[16384];
-    for (;;) {
-      const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno == EAGAIN) return true;
-      if (n <= 0) return Lose();
-      for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(n);) {
-        inotify_event event;
-        std::memcpy(&event, buffer + at, sizeof event);
-        const char* name = buffer + at + sizeof event;
-        at += sizeof event + event.len;
-        if ((event.mask & WatchLost) != 0) return Lose();
-        if (event.len == 0) continue;
-        names.emplace_back(name, ::strnlen(name, event.len));
-        // A link made in the folder: its target may change without the folder changing.
-        struct stat entry {};
-        if (::lstat(Join(state_->path, names.back()).c_str(), &entry) == 0 &&
-            S_ISLNK(entry.st_mode)) {
-          return Lose();
-        }
-      }
-    }
-  }
-
- private:
-  bool Lose() {
-    lost_ = true;
-    return false;
-  }
-
-  Descriptor fd_;
-  dev_t device_;
-  ino_t inode_;
-  std::shared_ptr<WatchState> state_;
-  bool lost_ = false;
-};
-
-std::unique_ptr<FolderWatch> HostFolderBacking::WatchFolder(const std::string& folder) {
-  const std::string path = FolderPath(folder);
-  // The folder is the same one before and after the watch is put on it, so the watch and
-  // the checks are of one folder.
-  struct stat before {};
-  struct stat after {};
-  if (::stat(path.c_str(), &before) != 0 || !ReportsEveryChange(path)) return nullptr;
-  Descriptor fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (fd.get() < 0 || ::inotify_add_watch(fd.get(), path.c_str(), WatchedEvents) < 0 ||
-      ::stat(path.c_str(), &after) != 0 || after.st_dev != before.st_dev ||
-      after.st_ino != before.st_ino) {
-    return nullptr;
-  }
-  auto state = std::make_shared<WatchState>();
-  state->path = path;
-  std::erase_if(watches_, [](const std::weak_ptr<WatchState>& w) { return w.expired(); });
-  watches_.push_back(state);
-  return std::make_unique<Watch>(fd.Release(), after, std::move(state));
 }
 
 // Replacing a file by a rename makes the file system write the new file out at once and

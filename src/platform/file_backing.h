@@ -54,19 +54,6 @@ class FolderLock {
   virtual ~FolderLock() = default;
 };
 
-// A watch on a folder's names, started just before the folder is listed, so that the
-// listing can be kept up to date instead of being made again: where the host reports every
-// change of a folder's entries, it tells which names may have changed.
-class FolderWatch {
- public:
-  virtual ~FolderWatch() = default;
-  // Adds the names whose entries may have been made, removed or replaced since the watch
-  // started or was last asked; false when it can no longer tell (reports were lost, the
-  // folder was moved, replaced or removed, or it holds links, whose targets change unseen),
-  // and the folder must be listed afresh.
-  virtual bool Changed(std::vector<std::string>& names) = 0;
-};
-
 class FileBacking {
  public:
   virtual ~FileBacking() = default;
@@ -103,8 +90,6 @@ class FileBacking {
   // answer. Writing the same bytes again is then left undone. False whenever in doubt.
   virtual bool HoldsAlready(const std::string& folder, const std::string& name,
                             std::string_view bytes);
-  // A watch on the folder, or none where the host cannot report every change.
-  virtual std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder);
 
   // Conveniences on top: a whole file, or its first bytes, through one handle.
   HostError ReadRange(const std::string& folder, const std::string& name, std::uint64_t offset,
@@ -134,17 +119,6 @@ class HostFolderBacking : public FileBacking {
                           const std::vector<std::string>& names) override;
   bool HoldsAlready(const std::string& folder, const std::string& name,
                     std::string_view bytes) override;
-  std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder) override;
-
- private:
-  class Watch;
-  // What a watch and the listings share: a listing of the folder that meets a link (or an
-  // entry of unknown kind) makes every watch on it give up.
-  struct WatchState {
-    std::string path;
-    bool linked = false;
-  };
-  std::vector<std::weak_ptr<WatchState>> watches_;
 };
 
 // Folders and files held in memory. Folders exist once added; a folder can be made

@@ -44,14 +44,10 @@ struct Drive {
   bool writeProtected = false;  // the write-protect tab, set and cleared while running
   bool ready = true;
   bool staleLookedFor = false;  // scratch files left by killed runs removed
-  // The folder's names as last listed, with the program's own changes since. Where the
-  // host watches the folder, other programs' changes are brought in whenever the names are
-  // used, and the names are kept across key waits; otherwise they are good until the next
-  // key wait.
+  // The folder's names as last listed, with the program's own changes since; good until
+  // the next key wait.
   std::vector<std::string> names;
   bool listed = false;
-  std::unique_ptr<FolderWatch> watch;
-  bool keptAcrossWait = false;  // the names were listed before the last key wait
   // The folder's lock: how many DriveLocks hold it, the host's lock while it is held, and
   // how often a key wait has let it go.
   int lockDepth = 0;
@@ -60,13 +56,6 @@ struct Drive {
 };
 std::array<Drive, 8> Drives;
 Drive ProgramDrive;  // the current drive: the program's own folder
-
-std::array<Drive*, 9> AllDrives() {
-  std::array<Drive*, 9> all{};
-  for (std::size_t i = 0; i < Drives.size(); ++i) all[i] = &Drives[i];
-  all[8] = &ProgramDrive;
-  return all;
-}
 
 HostFolderBacking HostFolders;
 FileBacking* Backing = &HostFolders;
@@ -192,8 +181,6 @@ ErrorCode CheckDrive(const Drive& drive, bool change) {
 void ForgetNames(Drive& drive) {
   drive.listed = false;
   drive.names.clear();
-  drive.watch.reset();
-  drive.keptAcrossWait = false;
 }
 
 // The program's own change of the folder, told to the names it keeps: a name gone, a name
@@ -208,40 +195,11 @@ void NameMade(Drive& drive, const std::string& hostName) {
   }
 }
 
-// Brings the changes the folder's watch reports into the names, each name looked at again;
-// false when the watch can no longer tell, and the folder must be listed afresh.
-bool BringUpToDate(Drive& drive) {
-  if (!drive.watch) return true;
-  std::vector<std::string> changed;
-  if (!drive.watch->Changed(changed)) return false;
-  std::sort(changed.begin(), changed.end());
-  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  for (const std::string& name : changed) {
-    const HostError e = Backing->Inspect(drive.folder, name);
-    if (e == HostError::None) {
-      NameMade(drive, name);
-    } else if (e == HostError::NotFound || e == HostError::IsFolder) {
-      NameGone(drive, name);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The host names of the folder's plain files: listed once for a screen's worth of work, or
-// for as long as the folder's watch keeps them up to date. The first listing of a writable
-// drive in a run also removes the scratch files that runs killed long ago left there.
+// The host names of the folder's plain files, listed once for a screen's worth of work.
+// The first listing of a writable drive in a run also removes the scratch files that runs
+// killed long ago left there.
 ErrorCode FolderNames(Drive& drive, const std::vector<std::string>*& names) {
-  if (drive.listed && !BringUpToDate(drive)) {
-    // Without its watch the folder is as one that is not watched: names listed since the
-    // last key wait stand until the next, names kept across one are listed again.
-    drive.watch.reset();
-    if (drive.keptAcrossWait) ForgetNames(drive);
-  }
   if (!drive.listed) {
-    // Watched first, so that no change made while the folder is listed goes unreported.
-    drive.watch = Backing->WatchFolder(drive.folder);
     if (const HostError e = Backing->ListFiles(drive.folder, drive.names); e != HostError::None) {
       ForgetNames(drive);
       return FolderError(e);
@@ -1037,12 +995,7 @@ bool DriveLock::HeldThroughout() {
 }
 
 void dos_files::BeforeKeyWait() {
-  // Another program may change a folder while the key is waited for: only a watched
-  // folder's names can be kept.
-  for (Drive* d : AllDrives()) {
-    if (!d->watch) ForgetNames(*d);
-    d->keptAcrossWait = d->listed;
-  }
+  ForgetFolderListings();
   for (Drive& d : Drives) {
     if (d.lockDepth > 0) d.lock.reset();
   }
@@ -1118,7 +1071,8 @@ void SetDriveProtected(char letter, bool writeProtected) {
 }
 
 void ForgetFolderListings() {
-  for (Drive* d : AllDrives()) ForgetNames(*d);
+  for (Drive& d : Drives) ForgetNames(d);
+  ForgetNames(ProgramDrive);
 }
 
 void ResetFiles() {

@@ -102,8 +102,7 @@ void SetProgramFolder(std::string hostFolder, bool readOnly = false);
 void SetDriveReady(char letter, bool ready);
 void SetDriveProtected(char letter, bool writeProtected);  // the write-protect tab
 // The folders are listed afresh when next needed: for a host (or a test) that changed a
-// drive's folder itself while the program works. Every key wait does it too, for the
-// folders whose changes the host does not report.
+// drive's folder itself while the program works. Every key wait does it too.
 void ForgetFolderListings();
 void ResetFiles();  // all channels closed, mappings cleared
 

@@ -654,27 +654,19 @@ TEST(SharedDrive, ADatabaseReplacedWhileItIsReadIsReadWholeFromTheOldFiles) {
 
 // ---- Big folders ----
 
-// The host's folders, counting the listings of the drive's folder; `watched` false: as a
-// host that cannot watch a folder for changes.
+// The host's folders, counting the listings of the drive's folder.
 class CountingBacking : public HostFolderBacking {
  public:
-  explicit CountingBacking(bool watched) : watched_(watched) {}
   HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override {
     ++listings;
     return HostFolderBacking::ListFiles(folder, names);
   }
-  std::unique_ptr<FolderWatch> WatchFolder(const std::string& folder) override {
-    return watched_ ? HostFolderBacking::WatchFolder(folder) : nullptr;
-  }
   int listings = 0;
-
- private:
-  bool watched_;
 };
 
 // The folder listings of a plot: its keys typed from the main menu, counted from the first.
-int ListingsOfPlot(const fs::path& drive, const std::vector<std::string>& plot, bool watched) {
-  CountingBacking counting(watched);
+int ListingsOfPlot(const fs::path& drive, const std::vector<std::string>& plot) {
+  CountingBacking counting;
   int before = -1;
   TestHost host;
   host.Keys({"a", Enter, "n", Enter});
@@ -689,11 +681,11 @@ int ListingsOfPlot(const fs::path& drive, const std::vector<std::string>& plot, 
   return counting.listings - before;
 }
 
-// One folder listing for the chooser screen. Where the host cannot watch the folder, one
-// more for each file looked for, after a key wait, whose name is not there in capitals: a
-// first plot, with the configuration files and the copy file missing, lists the folder
-// three times; a plot whose files are all there in capitals (the view menu asked for, every
-// file written again) once. A folder of many files adds no listing.
+// One folder listing for the chooser screen, and one more for each file looked for whose
+// name is not there in capitals: a first plot, with the configuration files and the copy
+// file missing, lists the folder three times; a plot whose files are all there in capitals
+// (the view menu asked for, every file written again) once. A folder of many files adds
+// no listing.
 TEST(SharedDrive, APlotListsTheFolderOnceForTheChooserAndOnceForEachNameNotThereInCapitals) {
   const std::vector<std::string> typedConfiguration = {
       F(1), "w", Enter, "r", Enter, "0", "3", Enter, "2", "2", Enter, "0", "2", Enter, "7", "8",
@@ -701,53 +693,24 @@ TEST(SharedDrive, APlotListsTheFolderOnceForTheChooserAndOnceForEachNameNotThere
   const std::string up = Ext(scan::Up);
   const std::vector<std::string> everythingSaved = {
       F(1), "w", Enter, "r", Enter, up, "Y", up, "Y", up, "Y", F(10), up, "Y", F(10), F(9)};
-  const bool watchable = HostFolderBacking().WatchFolder(TempFolder().Path().string()) != nullptr;
-  const struct {
-    bool watched;
-    int fresh;  // a first plot
-    int again;  // every file there
-  } cases[] = {{false, 3, 1}, {true, 1, 1}};
-  for (const auto& c : cases) {
-    if (c.watched && !watchable) continue;
-    TempFolder fresh;
-    PutListing(fresh.Path());
-    for (int i = 0; i < 300; ++i) fresh.Write("F" + std::to_string(1000 + i) + ".TXT", "");
-    EXPECT_EQ(ListingsOfPlot(fresh.Path(), typedConfiguration, c.watched), c.fresh)
-        << "watched " << c.watched;
+  TempFolder fresh;
+  PutListing(fresh.Path());
+  for (int i = 0; i < 300; ++i) fresh.Write("F" + std::to_string(1000 + i) + ".TXT", "");
+  EXPECT_EQ(ListingsOfPlot(fresh.Path(), typedConfiguration), 3);
 
-    TempFolder written;
-    PutListing(written.Path());
-    ProgramRun round(written.Path() / "run", written.Path(), Rounds({1}, 1));
-    ASSERT_EQ(round.RunToEnd(), 0);
-    fs::remove_all(written.Path() / "run");
-    SitesMet.clear();
-    ObserveGuardedOperations(RememberSite);
-    EXPECT_EQ(ListingsOfPlot(written.Path(), everythingSaved, c.watched), c.again)
-        << "watched " << c.watched;
-    ObserveGuardedOperations(nullptr);
-    for (Site site : {Site::ConfigOpenFile, Site::SaveDefaultReplace, Site::SaveFileReplace,
-                      Site::ViewOpen, Site::ViewSaveReplace, Site::CopySaveImage}) {
-      EXPECT_EQ(std::count(SitesMet.begin(), SitesMet.end(), static_cast<int>(site)), 1)
-          << "site " << static_cast<int>(site);
-    }
-  }
-  // A first plot that writes every file, the view file too, on a folder the host watches:
-  // the one listing of the chooser.
-  if (watchable) {
-    std::vector<std::string> firstWithView = {F(1), "w", Enter, "r", Enter};
-    const auto type = [&](const std::string& text) {
-      for (char c : text) firstWithView.push_back(c == '\r' ? Enter : std::string(1, c));
-    };
-    type("03\r22\r02\r78\rN\rY\rY\rY\rY\rY");
-    firstWithView.push_back(F(10));
-    type("1      \r");
-    for (int i = 0; i < 5; ++i) type("       \r");
-    type("Y");
-    firstWithView.insert(firstWithView.end(), {F(10), F(9)});
-    TempFolder first;
-    PutListing(first.Path());
-    EXPECT_EQ(ListingsOfPlot(first.Path(), firstWithView, true), 1);
-    EXPECT_TRUE(fs::is_regular_file(first.Path() / "WEEKLY.VUE"));
+  TempFolder written;
+  PutListing(written.Path());
+  ProgramRun round(written.Path() / "run", written.Path(), Rounds({1}, 1));
+  ASSERT_EQ(round.RunToEnd(), 0);
+  fs::remove_all(written.Path() / "run");
+  SitesMet.clear();
+  ObserveGuardedOperations(RememberSite);
+  EXPECT_EQ(ListingsOfPlot(written.Path(), everythingSaved), 1);
+  ObserveGuardedOperations(nullptr);
+  for (Site site : {Site::ConfigOpenFile, Site::SaveDefaultReplace, Site::SaveFileReplace,
+                    Site::ViewOpen, Site::ViewSaveReplace, Site::CopySaveImage}) {
+    EXPECT_EQ(std::count(SitesMet.begin(), SitesMet.end(), static_cast<int>(site)), 1)
+        << "site " << static_cast<int>(site);
   }
 }
 
