@@ -214,6 +214,11 @@ HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<st
   names.clear();
   DIR* dir = ::opendir(FolderPath(folder).c_str());
   if (dir == nullptr) return ReadErrno(errno);
+  // Room for about as many names as the folder's size allows (an entry takes 16 bytes or
+  // more), so that a crowded folder's names are not moved again and again as they come.
+  if (struct stat st {}; ::fstat(::dirfd(dir), &st) == 0 && st.st_size > 0) {
+    names.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 24, 1 << 20));
+  }
   while (const dirent* entry = ::readdir(dir)) {
     bool plain = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
