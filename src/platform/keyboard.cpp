@@ -37,6 +37,15 @@ std::array<Trap, TrapCount + 1> Traps;  // 1..10
 std::deque<std::string> Queue;
 std::uint64_t PressCounter = 0;
 int SuspendDepth = 0;
+// How many traps have a press remembered: a check point with none (nearly every one) has
+// no handler to look for.
+int PressesWaiting = 0;
+
+// Remembers or forgets a press on the trap, keeping PressesWaiting in step.
+void SetPressed(Trap& trap, bool pressed) {
+  if (trap.pressed != pressed) PressesWaiting += pressed ? 1 : -1;
+  trap.pressed = pressed;
+}
 
 bool ValidTrap(int n) {
   return n >= 1 && n <= TrapCount;
@@ -73,7 +82,7 @@ class HoldDuringHandler {
 
 void RunTrap(int n) {
   Trap& trap = Traps[static_cast<std::size_t>(n)];
-  trap.pressed = false;
+  SetPressed(trap, false);
   HoldDuringHandler hold(trap);
   if (trap.handler != nullptr) trap.handler();
 }
@@ -160,7 +169,7 @@ void WaitForHost(Host& host) {
 }
 
 void RunDueTraps() {
-  while (SuspendDepth == 0) {
+  while (SuspendDepth == 0 && PressesWaiting > 0) {
     const int due = DueTrap();
     if (due == 0) return;
     RunTrap(due);
@@ -210,7 +219,7 @@ void KeyTrapOff(int n) {
   if (!ValidTrap(n)) return;
   Trap& trap = Traps[static_cast<std::size_t>(n)];
   trap.state = TrapState::Off;
-  trap.pressed = false;
+  SetPressed(trap, false);
 }
 
 TrapState KeyTrapState(int n) {
@@ -265,7 +274,7 @@ void PressKey(std::string_view key) {
     Trap& trap = Traps[static_cast<std::size_t>(scanCode - scan::F1 + 1)];
     if (trap.state != TrapState::Off) {
       if (!trap.pressed) {
-        trap.pressed = true;
+        SetPressed(trap, true);
         trap.pressOrder = ++PressCounter;
       }
       return;
@@ -281,6 +290,7 @@ void PressKey(std::string_view key) {
 void ResetKeyboard() {
   Queue.clear();
   for (Trap& trap : Traps) trap = Trap{};
+  PressesWaiting = 0;
   PressCounter = 0;
 }
 
