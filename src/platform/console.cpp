@@ -273,12 +273,13 @@ void PrintText(std::string_view text, bool lineEnd) {
     }
     CursorState& cursor = Screen.cursor;
     const std::size_t room = static_cast<std::size_t>(TextColumns - cursor.column + 1);
-    const std::size_t end = std::min(text.find('\a', i), std::min(text.size(), i + room));
+    // One pass both copies the stretch and finds where it ends; the texts are short, and
+    // nothing past the row's end is looked at.
+    const std::size_t last = std::min(text.size(), i + room);
+    auto cell = Screen.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(cursor.row, cursor.column));
+    std::size_t end = i;
+    for (; end < last && text[end] != '\a'; ++end) *cell++ = static_cast<std::uint8_t>(text[end]);
     const std::size_t count = end - i;
-    std::copy(
-        text.begin() + static_cast<std::ptrdiff_t>(i),
-        text.begin() + static_cast<std::ptrdiff_t>(end),
-        Screen.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(cursor.row, cursor.column)));
     if (Graphics()) {
       for (std::size_t k = 0; k < count; ++k) {
         DrawGlyphInCell(cursor.row, cursor.column + static_cast<int>(k),
@@ -297,9 +298,9 @@ void PrintText(std::string_view text, bool lineEnd) {
 }
 
 void PrintNumber(float x, bool lineEnd) {
-  std::string text = NumberForm(x);
-  text += ' ';
-  PrintText(text, lineEnd);
+  NumberChars form = FormatNumber(x);  // room for the blank after it
+  form.chars[form.size++] = ' ';
+  PrintText(form.View(), lineEnd);
 }
 
 int ReadScreenChar(int row, int column) {

@@ -16,37 +16,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/number_digits.h"
+
 namespace {
 
 constexpr float LargestNumber = std::numeric_limits<float>::max();  // shows as 3.402823E+38
-
-// Seven significant digits, the first of them standing for 10^leadExponent.
-struct SevenDigits {
-  char digits[7];
-  int leadExponent;
-};
 
 // A float is a whole number times a power of two, so its decimal expansion ends: at most
 // 112 significant digits (the smallest floats have 2^24 x 5^149 in them). With 112 digits
 // after the first, to_chars writes every one, unrounded.
 constexpr int ExactPrecision = 112;
 
-// The first seven significant digits of |x| (a finite, non-zero float), the eighth digit
-// of the exact value deciding: halves go away from zero. (to_chars' own rounding at seven
-// digits would take them to even.)
-SevenDigits RoundedDigits(float x) {
-  char exact[ExactPrecision + 16];
-  const char* end = std::to_chars(exact, exact + sizeof exact, std::fabs(x),
-                                  std::chars_format::scientific, ExactPrecision)
-                        .ptr;
-  // d.ddd...de+XX or d.ddd...de-XX, with ExactPrecision digits after the point
+// Eight digits to seven: the eighth decides, halves going away from zero.
+SevenDigits RoundEighth(const char (&eight)[8], int leadExponent) {
   SevenDigits out{};
-  out.digits[0] = exact[0];
-  std::copy(exact + 2, exact + 8, out.digits + 1);
-  const char* exponentSign = exact + 2 + ExactPrecision + 1;
-  std::from_chars(exponentSign + 1, end, out.leadExponent);
-  if (*exponentSign == '-') out.leadExponent = -out.leadExponent;
-  if (exact[8] >= '5') {
+  std::copy(eight, eight + 7, out.digits);
+  out.leadExponent = leadExponent;
+  if (eight[7] >= '5') {
     int i = 6;
     while (i >= 0 && out.digits[i] == '9') out.digits[i--] = '0';
     if (i >= 0) {
@@ -57,6 +43,85 @@ SevenDigits RoundedDigits(float x) {
     }
   }
   return out;
+}
+
+using Whole128 = unsigned __int128;
+
+// 10^0 .. 10^38, the powers of ten a 128-bit whole number holds.
+constexpr auto PowersOfTen = [] {
+  std::array<Whole128, 39> powers{};
+  Whole128 power = 1;
+  for (Whole128& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// 5^k times a float's 24-bit significand stays below 2^128 up to this k.
+constexpr int MaxFivePower = 44;
+
+}  // namespace
+
+namespace number_digits {
+
+SevenDigits FromText(float x) {
+  char exact[ExactPrecision + 16];
+  const char* end = std::to_chars(exact, exact + sizeof exact, std::fabs(x),
+                                  std::chars_format::scientific, ExactPrecision)
+                        .ptr;
+  // d.ddd...de+XX or d.ddd...de-XX, with ExactPrecision digits after the point
+  char eight[8];
+  eight[0] = exact[0];
+  std::copy(exact + 2, exact + 9, eight + 1);
+  int leadExponent = 0;
+  const char* exponentSign = exact + 2 + ExactPrecision + 1;
+  std::from_chars(exponentSign + 1, end, leadExponent);
+  if (*exponentSign == '-') leadExponent = -leadExponent;
+  return RoundEighth(eight, leadExponent);
+}
+
+std::optional<SevenDigits> FromWhole(float x) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+  const int biased = static_cast<int>(bits >> 23);
+  if (biased == 0 || biased == 0xFF) return std::nullopt;  // zero, subnormal, inf, nan
+  const Whole128 significand = (bits & 0x7FFFFFu) | 0x800000u;
+  const int power = biased - 150;  // |x| = significand x 2^power
+  if (power < -MaxFivePower || power > 103) return std::nullopt;
+  // |x| x 10^k, a whole number: significand x 2^power with k = 0, or with k = -power the
+  // twos cancel and significand x 5^k is left.
+  Whole128 n = significand;
+  int k = 0;
+  if (power >= 0) {
+    n <<= power;
+  } else {
+    k = -power;
+    for (int i = 0; i < k; ++i) n *= 5;
+  }
+  int count = 1;  // decimal digits of n
+  while (count < static_cast<int>(PowersOfTen.size()) &&
+         n >= PowersOfTen[static_cast<std::size_t>(count)])
+    ++count;
+  // The first eight digits (whole numbers of fewer digits filled with zeros, exactly).
+  auto lead = static_cast<std::uint32_t>(
+      count >= 8 ? n / PowersOfTen[static_cast<std::size_t>(count - 8)]
+                 : n * PowersOfTen[static_cast<std::size_t>(8 - count)]);
+  char eight[8];
+  for (int i = 7; i >= 0; --i, lead /= 10) eight[i] = static_cast<char>('0' + lead % 10);
+  return RoundEighth(eight, count - 1 - k);
+}
+
+}  // namespace number_digits
+
+namespace {
+
+// The first seven significant digits of |x| (a finite, non-zero float), the eighth digit
+// of the exact value deciding: halves go away from zero. (to_chars' own rounding at seven
+// digits would take them to even.) Whole-number arithmetic gives them for nearly every
+// float, far quicker than writing out the full expansion.
+SevenDigits RoundedDigits(float x) {
+  if (const std::optional<SevenDigits> digits = number_digits::FromWhole(x)) return *digits;
+  return number_digits::FromText(x);
 }
 
 // Most numbers in data files have a few digits and a few decimals. Up to 15 digits and a
@@ -108,19 +173,29 @@ struct Significand {
 
 }  // namespace
 
-std::string NumberForm(float x) {
-  if (std::isnan(x)) return " 0";
-  if (std::isinf(x)) x = x < 0 ? -LargestNumber : LargestNumber;
-  if (x == 0) return " 0";
-  char out[24];
+NumberChars FormatNumber(float x) {
+  NumberChars form{};
+  char* const out = form.chars;
   char* at = out;
+  // The length is known once `at` stands after the last character.
+  const auto done = [&] {
+    form.size = static_cast<std::size_t>(at - out);
+    return form;
+  };
+  if (std::isinf(x)) x = x < 0 ? -LargestNumber : LargestNumber;
+  if (std::isnan(x) || x == 0) {
+    at = std::copy_n(" 0", 2, at);
+    return done();
+  }
   *at++ = std::signbit(x) ? '-' : ' ';
 
   // Whole numbers of up to seven digits show as they are.
   const float magnitude = std::fabs(x);
-  if (magnitude <= 9999999.0f && magnitude == std::floor(magnitude)) {
-    at = std::to_chars(at, out + sizeof out, static_cast<std::uint32_t>(magnitude)).ptr;
-    return std::string(out, at);
+  // (Truncating to a whole number and back tests that without the maths library's floor.)
+  if (magnitude <= 9999999.0f &&
+      magnitude == static_cast<float>(static_cast<std::uint32_t>(magnitude))) {
+    at = std::to_chars(at, out + sizeof form.chars, static_cast<std::uint32_t>(magnitude)).ptr;
+    return done();
   }
 
   const auto [digits, leadExponent] = RoundedDigits(x);
@@ -142,7 +217,7 @@ std::string NumberForm(float x) {
       at = std::fill_n(at, -(n + e), '0');
       at = std::copy(digits, digits + n, at);
     }
-    return std::string(out, at);
+    return done();
   }
   *at++ = digits[0];
   if (n > 1) {
@@ -154,7 +229,11 @@ std::string NumberForm(float x) {
   *at++ = shown < 0 ? '-' : '+';
   *at++ = static_cast<char>('0' + std::abs(shown) / 10);
   *at++ = static_cast<char>('0' + std::abs(shown) % 10);
-  return std::string(out, at);
+  return done();
+}
+
+std::string NumberForm(float x) {
+  return std::string(FormatNumber(x).View());
 }
 
 float TextToNumber(std::string_view text) {

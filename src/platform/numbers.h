@@ -2,6 +2,7 @@
 // text to number, rounding to whole numbers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,13 @@
 
 // A minus sign or a blank, then at most seven significant digits, plain or exponent form.
 std::string NumberForm(float x);
+// The same characters without a string to hold them, for printing them at once.
+struct NumberChars {
+  char chars[24];
+  std::size_t size;
+  std::string_view View() const { return {chars, size}; }
+};
+NumberChars FormatNumber(float x);
 // Blanks, tabs and line feeds skipped; sign, digits, one point, exponent (E or D);
 // stops at the first other character; no digits gives 0; saturates at +-3.402823E+38.
 float TextToNumber(std::string_view text);

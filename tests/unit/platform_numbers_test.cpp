@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
+#include "platform/number_digits.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -100,6 +103,45 @@ TEST(NumberForm, OnlyTheExactValueDecidesNearAHalf) {
     EXPECT_EQ(NumberForm(value), c.shown) << std::hex << c.bits;
     EXPECT_EQ(NumberForm(-value), std::string("-") + (c.shown + 1)) << std::hex << c.bits;
   }
+}
+
+// The quick digits (whole-number arithmetic) against the general ones (the full decimal
+// expansion): the floats near a half above, the ends of the quick way's reach, the steps
+// of the decimal powers where the digit count changes, a dense run of data-like values and
+// a sweep over every exponent. Where the quick way gives nothing the print form takes the
+// general one, so only its reach is held here.
+TEST(NumberForm, QuickDigitsAgreeWithTheFullExpansion) {
+  std::vector<std::uint32_t> bits = {0x3F5DE56Cu, 0x3BBFE46Au, 0x3AEE6541u, 0x563586EFu,
+                                     0x3A000000u, 0x4B18967Fu, 0x4B189680u, 0x4B7FFFFFu};
+  for (const int power : {-44, -43, 0, 1, 102, 103}) {
+    // the smallest and largest significand of |x| = significand x 2^power
+    const auto biased = static_cast<std::uint32_t>(power + 150);
+    bits.push_back(biased << 23);
+    bits.push_back((biased << 23) | 0x7FFFFFu);
+  }
+  for (float ten = 1e-6f; ten < 1e30f; ten *= 10) {
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(ten);
+    for (std::uint32_t d = 0; d < 8; ++d) bits.insert(bits.end(), {b - d, b + d});
+  }
+  for (std::uint32_t b = std::bit_cast<std::uint32_t>(11364.18f); b < std::bit_cast<std::uint32_t>(11364.18f) + 20000; ++b) {
+    bits.push_back(b);
+  }
+  for (std::uint32_t b = 0x00800000u; b < 0x7F800000u; b += 40009u) bits.push_back(b);
+
+  int quick = 0;
+  for (const std::uint32_t b : bits) {
+    const float x = std::bit_cast<float>(b);
+    const std::optional<SevenDigits> fast = number_digits::FromWhole(x);
+    const std::uint32_t biased = b >> 23;
+    // Its reach: every normal float from 2^-44 x 2^23 up to below 2^127.
+    EXPECT_EQ(fast.has_value(), biased >= 106 && biased <= 253) << std::hex << b;
+    if (!fast) continue;
+    ++quick;
+    const SevenDigits general = number_digits::FromText(x);
+    EXPECT_EQ(std::string(fast->digits, 7), std::string(general.digits, 7)) << std::hex << b;
+    EXPECT_EQ(fast->leadExponent, general.leadExponent) << std::hex << b;
+  }
+  EXPECT_GT(quick, 30000);
 }
 
 TEST(NumberForm, SumsBuiltByRepeatedFloatAddition) {
