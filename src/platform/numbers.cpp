@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/number_digits.h"
+#include "platform/number_paths.h"
 
 namespace {
 
@@ -236,11 +236,47 @@ std::string NumberForm(float x) {
   return std::string(FormatNumber(x).View());
 }
 
-float TextToNumber(std::string_view text) {
+namespace {
+bool Skipped(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+}  // namespace
+
+namespace number_text {
+
+std::optional<float> Plain(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at != end && Skipped(*at)) ++at;
+  const bool negative = at != end && *at == '-';
+  if (at != end && (*at == '-' || *at == '+')) ++at;
+  std::uint64_t whole = 0;
+  int digits = 0;
+  int afterPoint = -1;  // digits after the point, once there is one
+  for (; at != end; ++at) {
+    if (*at >= '0' && *at <= '9') {
+      whole = whole * 10 + static_cast<std::uint64_t>(*at - '0');
+      ++digits;
+      if (afterPoint >= 0) ++afterPoint;
+    } else if (*at == '.' && afterPoint < 0) {
+      afterPoint = 0;
+    } else {
+      break;
+    }
+  }
+  while (at != end && Skipped(*at)) ++at;
+  if (at != end || digits == 0 || digits > QuickDigits) return std::nullopt;
+  if (whole == 0) return 0.0f;
+  const std::optional<float> value = QuickConversion(whole, digits, -std::max(afterPoint, 0));
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
+}
+
+float General(std::string_view text) {
   // Collect the number's characters, skipping blanks, tabs and line feeds wherever they are.
   std::size_t i = 0;
   auto next = [&]() -> int {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    while (i < text.size() && Skipped(text[i])) ++i;
     return i < text.size() ? static_cast<unsigned char>(text[i]) : -1;
   };
   bool negative = false;
@@ -303,6 +339,15 @@ float TextToNumber(std::string_view text) {
   return negative && value != 0 ? -value : value;
 }
 
+}  // namespace number_text
+
+// Nearly every number in a data file is plain: blanks round a signed run of digits with a
+// point among them. That form has a short way; anything else goes the general one.
+float TextToNumber(std::string_view text) {
+  if (const std::optional<float> plain = number_text::Plain(text)) return *plain;
+  return number_text::General(text);
+}
+
 int ToWhole(float x, OperationSite site) {
   GuardedOperation(site);
   for (;;) {
@@ -323,8 +368,13 @@ float RoundHalfAway(float x) {
   return truncated;
 }
 
+// Likewise without the maths library's floor, which costs a call for every pixel a plot
+// places.
 float Floor(float x) {
-  return std::floor(x);
+  constexpr float Whole = 8388608.0f;  // 2^23: from here on every float is whole
+  if (!(std::fabs(x) < Whole) || x == 0) return x;  // a zero keeps its sign
+  const auto truncated = static_cast<float>(static_cast<std::int32_t>(x));
+  return truncated > x ? truncated - 1.0f : truncated;
 }
 
 int TwoByteInteger(std::string_view twoBytes) {

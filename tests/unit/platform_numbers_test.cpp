@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/number_digits.h"
+#include "platform/number_paths.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -164,6 +164,48 @@ struct TextCase {
   float value;
 };
 
+// The short way for plain numbers against the general conversion: every text either gives
+// nothing (the general way then reads it) or the general way's value, to the bit.
+TEST(TextToNumber, PlainNumbersAgreeWithTheGeneralConversion) {
+  const char* const texts[] = {
+      "0", "-0", "+0", "  11364.18", "11364.18  ", "-12.5", "+7", ".5", "5.", ".", "-", "",
+      "   ", "007.50", "0.000001", "123456789012345", "1234567890123456", "999999999999999",
+      "0.00000000000001", "16777217", "16777219", "33554433", "0.1", "3.4028235e38", "1E5",
+      "12,5", "1 234", "- 5", "1.2.3", "\t42\n", "4\t", "12a", "$5", "1e", "9999999.5",
+      "0.30000001192092896", "8388609.5", "-8388609.5",
+  };
+  int plain = 0;
+  for (const char* text : texts) {
+    const float general = number_text::General(text);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(general), std::bit_cast<std::uint32_t>(TextToNumber(text)))
+        << text;
+    if (const std::optional<float> quick = number_text::Plain(text)) {
+      ++plain;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(*quick), std::bit_cast<std::uint32_t>(general)) << text;
+    }
+  }
+  EXPECT_GT(plain, 15);
+  // Data-like amounts with two decimals, and numbers of all lengths of digits (a few lie
+  // half-way between two floats, which the short way leaves to the general one).
+  std::mt19937 random(7);
+  int quickCount = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const std::string text = std::to_string(random() % 100000000) + "." +
+                             std::to_string(random() % 100) + std::string(n % 3, ' ');
+    const std::string digits = std::to_string(random()).substr(0, 1 + n % 10);
+    for (const std::string& t : {text, "-" + text, digits, "0." + digits}) {
+      const std::optional<float> quick = number_text::Plain(t);
+      if (quick) {
+        ++quickCount;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*quick),
+                  std::bit_cast<std::uint32_t>(number_text::General(t)))
+            << t;
+      }
+    }
+  }
+  EXPECT_GT(quickCount, 79000);
+}
+
 TEST(TextToNumber, OddInputs) {
   const TextCase cases[] = {
       {"1,234.50", 1.0f},   // the comma ends the number
@@ -311,6 +353,21 @@ TEST(Floor, LargestWholeNumberNotAbove) {
   EXPECT_EQ(Floor(-0.5f), -1.0f);
   EXPECT_EQ(Floor(3.0f), 3.0f);
   EXPECT_EQ(Floor(1e20f), 1e20f);
+}
+
+// Floor works without the maths library: it must agree with it everywhere, the sign of a
+// zero, the last floats with a fraction, infinities and not-a-number included.
+TEST(Floor, AgreesWithTheMathsLibrary) {
+  std::vector<float> values = {0.0f,       -0.0f,      0.5f,        -0.5f,      1.0f,
+                               -1.0f,      0.99999994f, -0.99999994f, 8388607.5f, -8388607.5f,
+                               8388608.0f, -8388608.0f, 1e-45f,      -1e-45f,     INFINITY,
+                               -INFINITY,  FLT_MAX,    -FLT_MAX};
+  for (std::uint32_t b = 0; b < 0xFF800000u; b += 4099u) values.push_back(std::bit_cast<float>(b));
+  for (const float x : values) {
+    const float want = std::floor(x);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(Floor(x)), std::bit_cast<std::uint32_t>(want)) << x;
+  }
+  EXPECT_TRUE(std::isnan(Floor(NAN)));
 }
 
 TEST(TwoByteInteger, SignedLittleEndian) {
