@@ -9,8 +9,12 @@ constexpr int HeaderSearch = 5;    // lines after the title
 constexpr int DashRowSearch = 11;  // lines after the header line
 
 // The next line into `line` at the site; false at the file's end when the walk was asked
-// to be told of it.
-using LineSource = std::function<bool(std::string& line, OperationSite site)>;
+// to be told of it (`toldAtFileEnd`). A plain function: it runs for every line.
+bool NextLine(bool toldAtFileEnd, std::string& line, OperationSite site) {
+  if (toldAtFileEnd && AtEnd(1)) return false;
+  ReadLine(1, line, site);
+  return true;
+}
 
 std::string ReadTitle() {
   for (;;) {
@@ -65,10 +69,10 @@ std::string FindDashRow(std::vector<std::string>& readAhead) {
 
 // A repeated page heading runs up to and including the next line with "----". False when
 // the file ended first and `atFileEnd` asked to be told rather than the error raised.
-bool SkipPageHeading(const LineSource& next) {
+bool SkipPageHeading(bool toldAtFileEnd) {
   std::string line;
   do {
-    if (!next(line, Site::ReportReadHeading)) return false;
+    if (!NextLine(toldAtFileEnd, line, Site::ReportReadHeading)) return false;
   } while (!HasDashRule(line));
   return true;
 }
@@ -86,20 +90,15 @@ ReportHead OpenReport() {
 
 ReportEnd WalkReportRecords(std::string_view title, bool toldAtFileEnd,
                             const std::function<bool(std::string_view line)>& take) {
-  const LineSource next = [toldAtFileEnd](std::string& line, OperationSite site) {
-    if (toldAtFileEnd && AtEnd(1)) return false;
-    ReadLine(1, line, site);
-    return true;
-  };
   std::string line;
-  while (next(line, Site::ReportReadData)) {
+  while (NextLine(toldAtFileEnd, line, Site::ReportReadData)) {
     const ReportLine kind = ClassifyReportLine(line, title);
     if (kind == ReportLine::Total) return ReportEnd::Total;
     if (kind == ReportLine::Subtotals) {
       std::string dropped;  // the line after it goes with the block
-      if (!next(dropped, Site::ReportReadSubtotal)) break;
+      if (!NextLine(toldAtFileEnd, dropped, Site::ReportReadSubtotal)) break;
     } else if (kind == ReportLine::PageHeading) {
-      if (!SkipPageHeading(next)) break;
+      if (!SkipPageHeading(toldAtFileEnd)) break;
     } else if (kind == ReportLine::Record && !take(line)) {
       return ReportEnd::Stopped;
     }
