@@ -368,13 +368,8 @@ float RoundHalfAway(float x) {
   return truncated;
 }
 
-// Likewise without the maths library's floor, which costs a call for every pixel a plot
-// places.
 float Floor(float x) {
-  constexpr float Whole = 8388608.0f;  // 2^23: from here on every float is whole
-  if (!(std::fabs(x) < Whole) || x == 0) return x;  // a zero keeps its sign
-  const auto truncated = static_cast<float>(static_cast<std::int32_t>(x));
-  return truncated > x ? truncated - 1.0f : truncated;
+  return std::floor(x);
 }
 
 int TwoByteInteger(std::string_view twoBytes) {
