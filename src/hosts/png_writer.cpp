@@ -123,8 +123,7 @@ constexpr auto CopyCodes = [] {
     const StreamBits symbol = FixedCodes[static_cast<std::size_t>(257 + i)];
     const auto extra = static_cast<std::uint64_t>(length - LengthBase[i]);
     const StreamBits distance = {0, 5};  // distance code 0: one byte back
-    codes[static_cast<std::size_t>(length)] =
-        Join(Join(symbol, {extra, LengthExtra[i]}), distance);
+    codes[static_cast<std::size_t>(length)] = Join(Join(symbol, {extra, LengthExtra[i]}), distance);
   }
   return codes;
 }();
@@ -142,9 +141,9 @@ constexpr StreamBits ShortRun(std::uint8_t value, std::size_t length) {
 }
 
 // A short run of dark (0) or lit (255) bytes, nearly all of a screen's, as it goes out: its
-// code, and its part of the checksum's sums (see AddToSums), looked up by length and lit.
+// code, and its part of the checksum's sums (see AddToSums), looked up by 2 length + lit.
 struct TwoLevelRun {
-  std::uint32_t bits;
+  std::uint32_t bits;  // its code
   std::uint32_t length;
   std::uint32_t total;
   std::uint32_t places;
@@ -154,9 +153,11 @@ constexpr auto TwoLevelRuns = [] {
   std::array<TwoLevelRun, 2 * (LongestShortRun + 1)> runs{};
   for (std::uint32_t length = 1; length <= LongestShortRun; ++length) {
     for (std::uint32_t lit = 0; lit < 2; ++lit) {
-      const StreamBits code = ShortRun(lit ? 255 : 0, length);
-      runs[2 * length + lit] = {static_cast<std::uint32_t>(code.bits), static_cast<std::uint32_t>(code.length),
-                           255 * lit * length, 255 * lit * (length * (length - 1) / 2)};
+      const std::uint32_t value = 255 * lit;
+      const StreamBits code = ShortRun(static_cast<std::uint8_t>(value), length);
+      runs[2 * length + lit] = {static_cast<std::uint32_t>(code.bits),
+                                static_cast<std::uint32_t>(code.length), value * length,
+                                value * (length * (length - 1) / 2)};
     }
   }
   return runs;
@@ -165,7 +166,8 @@ constexpr auto TwoLevelRuns = [] {
 // The zlib stream of a picture's bytes, given as runs of equal bytes: one block of fixed
 // codes in which a run after its first byte is copies from one byte back. Screens are long
 // runs of dark and lit pixels, so this is small and much quicker than a search for
-// matches. The Adler-32 sum is carried run by run.
+// matches. The Adler-32 sum is carried run by run. The bytes come either through Add or,
+// for pictures of dark and lit bytes alone, through PutTwoLevelRun.
 class RunDeflater {
  public:
   // For a picture of `bytes` bytes in all, filter bytes included. No run's code is longer
@@ -173,9 +175,8 @@ class RunDeflater {
   // 256 bytes), so the buffer is made large enough at once, for the zlib header, the
   // block's 3 bits, the bytes, the end of the block and the checksum, and is then filled
   // without a check; only what is written of it is ever touched.
-  explicit RunDeflater(std::size_t bytes)
-      : out_(std::make_unique_for_overwrite<std::uint8_t[]>((16 + 3 + 9 * bytes + 7 + 7) / 8 + 4)),
-        bits_(out_.get()) {
+  explicit RunDeflater(std::uint64_t bytes)
+      : out_(std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize(bytes))), bits_(out_.get()) {
     bits_.Put({0x0178, 16});  // the zlib header 78 01: deflate, 32K window, fastest
     bits_.Put({0b011, 3});    // the final block, of fixed codes
   }
@@ -191,15 +192,16 @@ class RunDeflater {
     count_ = count;
   }
 
-  // The run of dark or lit bytes from the end of the last run up to byte `end`, for
-  // pictures of only those two values, given as runs that end where the value changes.
+  // The run of dark (lit 0) or lit (1) bytes from the end of the last run up to byte
+  // `end`, for pictures of only those two values, given as runs that end where the value
+  // changes.
   void PutTwoLevelRun(std::uint64_t lit, std::uint64_t end) {
     const std::uint64_t length = end - placed_;
     if (length > LongestShortRun) return EmitLong(lit ? 255 : 0, length);
     const TwoLevelRun run = TwoLevelRuns[2 * length + lit];
-    bits_.Put({run.bits, static_cast<int>(run.length)});
     if (lit) AddToSums(run.total, run.places, 0);  // a dark run adds nothing to them
     placed_ = end;
+    bits_.Put({run.bits, static_cast<int>(run.length)});
   }
 
   // The stream, which lasts as long as the deflater.
@@ -214,17 +216,25 @@ class RunDeflater {
 
  private:
   static constexpr std::uint64_t AdlerBase = 65521;
+  static constexpr std::uint64_t MostBytes = std::uint64_t{1} << 46;  // see AddToSums
+
+  static std::size_t BufferSize(std::uint64_t bytes) {
+    if (bytes >= MostBytes) throw std::length_error("the picture is too large for a PNG here");
+    return static_cast<std::size_t>((16 + 3 + 9 * bytes + 7 + 7) / 8 + 4);
+  }
 
   // The checksum: for bytes d_0 .. d_(N-1), Adler-32's A is 1 + the sum of d_j and its B is
   // N + the sum of (N - j) d_j, each byte counted once for every byte from it to the end.
-  // So only the total of the bytes and that of their values times their places are kept.
-  // A run of n bytes of value v adds `total` v n to the first and v n placed_ + `places`
-  // v n (n - 1) / 2 to the second, nothing for a dark run. For runs of at most 259 bytes
-  // that is less than 2^51, and the second total is reduced when it grows large.
+  // So only the total of the bytes and that of their values times their places are kept:
+  // n bytes of value v from placed_ on add `total` = v n to the first, and total placed_ +
+  // `places`, where places = v n (n - 1) / 2, to the second; dark bytes add nothing. With
+  // n at most 259 and places below 2^46 that is less than 2^63, and the second total is
+  // reduced once it reaches 2^48 (as a picture of some million lit bytes does), so it
+  // never wraps.
   void AddToSums(std::uint64_t total, std::uint64_t places, std::uint64_t n) {
     total_ += total;
     weighted_ += total * placed_ + places;
-    if (weighted_ >= (std::uint64_t{1} << 62)) weighted_ %= AdlerBase;
+    if (weighted_ >= (std::uint64_t{1} << 48)) weighted_ %= AdlerBase;
     placed_ += n;
   }
 
@@ -249,7 +259,8 @@ class RunDeflater {
     return static_cast<std::uint32_t>((b << 16) | a);
   }
 
-  // The run waiting: most are short and go out as one piece.
+  // The run waiting: most are short and go out as one piece. (There is none before the
+  // first byte, nor at all for runs given through PutTwoLevelRun.)
   void Emit() {
     if (count_ == 0) return;
     if (count_ > LongestShortRun) return EmitLong(value_, count_);
@@ -307,7 +318,7 @@ std::size_t RunLength(const std::uint8_t* bytes, std::size_t limit, std::uint8_t
     std::memcpy(&word, bytes + length, sizeof word);
     if (const std::uint64_t differ = word ^ pattern; differ != 0) {
       const int same = std::endian::native == std::endian::little ? std::countr_zero(differ)
-                                                                   : std::countl_zero(differ);
+                                                                  : std::countl_zero(differ);
       return length + static_cast<std::size_t>(same / 8);
     }
   }
@@ -358,16 +369,16 @@ std::vector<std::uint8_t> EncodeTwoLevelPng(const std::vector<std::uint8_t>& bit
   RunDeflater deflater(rowLength * static_cast<std::uint64_t>(height));
   // The runs end where a pixel differs from the one before it: found 64 pixels at a time,
   // as the set bits of the word of pixels xor the same word moved on by one pixel.
-  std::uint64_t lit = 0;  // all 1 bits where the run going on is lit (the last pixel was)
+  std::uint64_t lit = 0;  // 1 if the last pixel, and the run that goes on from it, is lit
   std::uint64_t at = 0;   // where the next pixel is in the stream
   const auto putRuns = [&](std::uint64_t word, std::uint64_t pixels) {
     std::uint64_t changes = (word ^ ((word >> 1) | (lit << 63))) & pixels;
     // Each change found is moved out at the top, and `end` follows it.
-    for (std::uint64_t end = at; changes != 0; lit = ~lit, changes <<= 1, ++end) {
+    for (std::uint64_t end = at; changes != 0; lit ^= 1, changes <<= 1, ++end) {
       const int skip = std::countl_zero(changes);
       end += static_cast<std::uint64_t>(skip);
       changes <<= skip;
-      deflater.PutTwoLevelRun(lit & 1, end);
+      deflater.PutTwoLevelRun(lit, end);
     }
   };
   const std::size_t words = static_cast<std::size_t>(width) / 64;
@@ -381,14 +392,14 @@ std::vector<std::uint8_t> EncodeTwoLevelPng(const std::vector<std::uint8_t>& bit
     for (std::size_t i = 0; i < words; ++i, word += 8, at += 64) {
       std::uint64_t same;  // 64 pixels of the run's value, the most of a screen, go on with it
       std::memcpy(&same, word, sizeof same);
-      if (same != lit) putRuns(BigEndianWord(word, 8), ~0ull);
+      if (same != 0 - lit) putRuns(BigEndianWord(word, 8), ~0ull);
     }
     if (lastPixels > 0) {
       putRuns(BigEndianWord(word, rowBytes - 8 * words), ~(~0ull >> lastPixels));
       at += static_cast<std::uint64_t>(lastPixels);
     }
   }
-  deflater.PutTwoLevelRun(lit & 1, at);
+  deflater.PutTwoLevelRun(lit, at);
   return WrapPng(width, height, deflater.Finish());
 }
 
