@@ -10,6 +10,8 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -20,7 +22,7 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 void PutChunk(std::vector<std::uint8_t>& out, const char type[4],
-              const std::vector<std::uint8_t>& data) {
+              std::span<const std::uint8_t> data) {
   PutU32(out, static_cast<std::uint32_t>(data.size()));
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type, type + 4);
@@ -30,53 +32,64 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4],
   PutU32(out, static_cast<std::uint32_t>(crc));
 }
 
-// Deflate (RFC 1951) with the fixed codes, written least significant bit first.
+// A piece of the deflate (RFC 1951) bit stream: its bits in the order they go out, least
+// significant first, and how many.
+struct StreamBits {
+  std::uint64_t bits;
+  int length;
+};
+
+// Two pieces one after the other, as one.
+constexpr StreamBits Join(StreamBits first, StreamBits second) {
+  return {first.bits | (second.bits << first.length), first.length + second.length};
+}
+
+// The bit stream, written through a pointer into a buffer with room enough for it: pieces
+// gather in a 64-bit buffer, whose lower 32 bits are stored at once when they are full.
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit BitWriter(std::uint8_t* out) : at_(out) {}
 
-  // At most 32 bits at a time; they go out four bytes at once.
-  void Put(std::uint32_t bits, int count) {
-    buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
-    filled_ += count;
+  // At most 32 bits at a time.
+  void Put(StreamBits piece) {
+    buffer_ |= piece.bits << filled_;
+    filled_ += static_cast<unsigned>(piece.length);
     if (filled_ < 32) return;
-    const std::uint8_t bytes[4] = {
-        static_cast<std::uint8_t>(buffer_), static_cast<std::uint8_t>(buffer_ >> 8),
-        static_cast<std::uint8_t>(buffer_ >> 16), static_cast<std::uint8_t>(buffer_ >> 24)};
-    out_.insert(out_.end(), bytes, bytes + 4);
+    const auto full = static_cast<std::uint32_t>(buffer_);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at_, &full, sizeof full);
+    } else {
+      for (int i = 0; i < 4; ++i) at_[i] = static_cast<std::uint8_t>(full >> (8 * i));
+    }
+    at_ += 4;
     buffer_ >>= 32;
     filled_ -= 32;
   }
 
-  void Flush() {
-    for (; filled_ > 0; filled_ -= 8) {
-      out_.push_back(static_cast<std::uint8_t>(buffer_));
+  // Ends the stream with 0 bits on a whole byte; where the next byte goes.
+  std::uint8_t* Finish() {
+    for (; filled_ > 0; filled_ -= std::min(filled_, 8u)) {
+      *at_++ = static_cast<std::uint8_t>(buffer_);
       buffer_ >>= 8;
     }
-    buffer_ = 0;
-    filled_ = 0;
+    return at_;
   }
 
  private:
-  std::vector<std::uint8_t>& out_;
-  std::uint64_t buffer_ = 0;
-  int filled_ = 0;
+  std::uint8_t* at_;
+  std::uint64_t buffer_ = 0;  // the bits not yet stored: fewer than 32
+  unsigned filled_ = 0;
 };
 
 // A Huffman code as it goes into the bit stream: its bits reversed, and its length.
-struct Code {
-  std::uint16_t bits;
-  std::uint8_t length;
-};
-
-constexpr Code Reversed(std::uint32_t code, int length) {
+constexpr StreamBits Reversed(std::uint32_t code, int length) {
   std::uint32_t reversed = 0;
   for (int i = 0; i < length; ++i) reversed |= ((code >> i) & 1u) << (length - 1 - i);
-  return {static_cast<std::uint16_t>(reversed), static_cast<std::uint8_t>(length)};
+  return {reversed, length};
 }
 
 // The fixed literal/length code of symbol 0..287.
-constexpr Code FixedCode(int symbol) {
+constexpr StreamBits FixedCode(int symbol) {
   if (symbol < 144) return Reversed(0x30u + static_cast<std::uint32_t>(symbol), 8);
   if (symbol < 256) return Reversed(0x190u + static_cast<std::uint32_t>(symbol - 144), 9);
   if (symbol < 280) return Reversed(static_cast<std::uint32_t>(symbol - 256), 7);
@@ -84,7 +97,7 @@ constexpr Code FixedCode(int symbol) {
 }
 
 constexpr auto FixedCodes = [] {
-  std::array<Code, 288> codes{};
+  std::array<StreamBits, 288> codes{};
   for (int symbol = 0; symbol < 288; ++symbol)
     codes[static_cast<std::size_t>(symbol)] = FixedCode(symbol);
   return codes;
@@ -99,52 +112,78 @@ constexpr std::uint8_t LengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2
 
 static_assert(std::size(LengthBase) == 29 && std::size(LengthExtra) == 29);
 
-// Bits of the stream in the order they go out, and how many.
-struct StreamBits {
-  std::uint32_t bits;
-  int length;
-};
-
-void PutSymbol(BitWriter& bits, int symbol) {
-  const Code code = FixedCodes[static_cast<std::size_t>(symbol)];
-  bits.Put(code.bits, code.length);
-}
+constexpr std::size_t LongestCopy = 258;
 
 // A copy of `length` (3..258) bytes from one byte back, a run of the byte before: its
 // length symbol, the symbol's extra bits and distance code 0, as one piece of the stream.
 constexpr auto CopyCodes = [] {
-  std::array<StreamBits, 259> codes{};
-  for (int length = 3, i = 0; length <= 258; ++length) {
+  std::array<StreamBits, LongestCopy + 1> codes{};
+  for (int length = 3, i = 0; length <= static_cast<int>(LongestCopy); ++length) {
     while (i < 28 && LengthBase[i + 1] <= length) ++i;
-    const Code symbol = FixedCodes[static_cast<std::size_t>(257 + i)];
-    const auto extra = static_cast<std::uint32_t>(length - LengthBase[i]);
-    codes[static_cast<std::size_t>(length)] = {symbol.bits | (extra << symbol.length),
-                                               symbol.length + LengthExtra[i] + 5};
+    const StreamBits symbol = FixedCodes[static_cast<std::size_t>(257 + i)];
+    const auto extra = static_cast<std::uint64_t>(length - LengthBase[i]);
+    const StreamBits distance = {0, 5};  // distance code 0: one byte back
+    codes[static_cast<std::size_t>(length)] = Join(Join(symbol, {extra, LengthExtra[i]}), distance);
   }
   return codes;
 }();
 
-void PutRepeat(BitWriter& bits, int length) {
-  const StreamBits& copy = CopyCodes[static_cast<std::size_t>(length)];
-  bits.Put(copy.bits, copy.length);
+constexpr std::size_t LongestShortRun = LongestCopy + 1;  // a literal and one copy
+
+// The code of a run of `length` (1..259) bytes of `value` as one piece of at most 27 bits:
+// its literal, then one or two literals more or one copy of the rest from one byte back.
+constexpr StreamBits ShortRun(std::uint8_t value, std::size_t length) {
+  const StreamBits literal = FixedCodes[value];
+  if (length > 3) return Join(literal, CopyCodes[length - 1]);
+  StreamBits run = literal;
+  for (std::size_t i = 1; i < length; ++i) run = Join(run, literal);
+  return run;
 }
+
+// A short run of dark (0) or lit (255) bytes, nearly all of a screen's, as it goes out: its
+// code, and its part of the checksum's sums (see AddToSums), looked up by 2 length + lit.
+struct TwoLevelRun {
+  std::uint32_t bits;  // its code
+  std::uint32_t length;
+  std::uint32_t total;
+  std::uint32_t places;
+};
+
+constexpr auto TwoLevelRuns = [] {
+  std::array<TwoLevelRun, 2 * (LongestShortRun + 1)> runs{};
+  for (std::uint32_t length = 1; length <= LongestShortRun; ++length) {
+    for (std::uint32_t lit = 0; lit < 2; ++lit) {
+      const std::uint32_t value = 255 * lit;
+      const StreamBits code = ShortRun(static_cast<std::uint8_t>(value), length);
+      runs[2 * length + lit] = {static_cast<std::uint32_t>(code.bits),
+                                static_cast<std::uint32_t>(code.length), value * length,
+                                value * (length * (length - 1) / 2)};
+    }
+  }
+  return runs;
+}();
 
 // The zlib stream of a picture's bytes, given as runs of equal bytes: one block of fixed
 // codes in which a run after its first byte is copies from one byte back. Screens are long
 // runs of dark and lit pixels, so this is small and much quicker than a search for
-// matches. The Adler-32 sum is carried run by run.
+// matches. The Adler-32 sum is carried run by run. The bytes come either through Add or,
+// for pictures of dark and lit bytes alone, through PutTwoLevelRun.
 class RunDeflater {
  public:
-  RunDeflater() {
-    out_.reserve(1 << 14);
-    out_.insert(out_.end(), {0x78, 0x01});  // deflate, 32K window, fastest
-    bits_.Put(1, 1);                        // the final block
-    bits_.Put(1, 2);                        // fixed codes
+  // For a picture of `bytes` bytes in all, filter bytes included. No run's code is longer
+  // than 9 bits a byte (a run of 4 or more is 27 bits at most, and 18 more for each further
+  // 256 bytes), so the buffer is made large enough at once, for the zlib header, the
+  // block's 3 bits, the bytes, the end of the block and the checksum, and is then filled
+  // without a check; only what is written of it is ever touched.
+  explicit RunDeflater(std::uint64_t bytes)
+      : out_(std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize(bytes))), bits_(out_.get()) {
+    bits_.Put({0x0178, 16});  // the zlib header 78 01: deflate, 32K window, fastest
+    bits_.Put({0b011, 3});    // the final block, of fixed codes
   }
 
+  // `count` (at least 1) more bytes of `value`: they join the run they continue.
   void Add(std::uint8_t value, std::size_t count) {
-    if (count == 0) return;
-    if (count_ > 0 && value == value_) {
+    if (value == value_) {
       count_ += count;
       return;
     }
@@ -153,59 +192,105 @@ class RunDeflater {
     count_ = count;
   }
 
-  std::vector<std::uint8_t> Finish() {
+  // The run of dark (lit 0) or lit (1) bytes from the end of the last run up to byte
+  // `end`, for pictures of only those two values, given as runs that end where the value
+  // changes.
+  void PutTwoLevelRun(std::uint64_t lit, std::uint64_t end) {
+    const std::uint64_t length = end - placed_;
+    if (length > LongestShortRun) return EmitLong(lit ? 255 : 0, length);
+    const TwoLevelRun run = TwoLevelRuns[2 * length + lit];
+    if (lit) AddToSums(run.total, run.places, 0);  // a dark run adds nothing to them
+    placed_ = end;
+    bits_.Put({run.bits, static_cast<int>(run.length)});
+  }
+
+  // The stream, which lasts as long as the deflater.
+  std::span<const std::uint8_t> Finish() {
     Emit();
-    PutSymbol(bits_, 256);  // end of block
-    bits_.Flush();
-    PutU32(out_, static_cast<std::uint32_t>(((sumB_ % AdlerBase) << 16) | (sumA_ % AdlerBase)));
-    return std::move(out_);
+    bits_.Put(FixedCodes[256]);  // end of block
+    std::uint8_t* end = bits_.Finish();
+    const std::uint32_t adler = Adler32();
+    for (int shift = 24; shift >= 0; shift -= 8) *end++ = static_cast<std::uint8_t>(adler >> shift);
+    return {out_.get(), end};
   }
 
  private:
   static constexpr std::uint64_t AdlerBase = 65521;
+  static constexpr std::uint64_t MostBytes = std::uint64_t{1} << 46;  // see AddToSums
 
-  // Adds n bytes of value v to the sums: A grows by n v, B by n A + v n (n + 1) / 2. The
-  // sums are kept whole and reduced only when they grow large: with A below 2^32 and n
-  // below 2^24 one step adds less than 2^57 to B.
-  void AddToSums(std::uint8_t v, std::size_t n) {
-    constexpr std::uint64_t MaxStep = std::uint64_t{1} << 24;
-    while (n > 0) {
-      const std::uint64_t m = std::min<std::uint64_t>(n, MaxStep);
-      sumB_ += m * sumA_ + v * (m * (m + 1) / 2);
-      sumA_ += m * v;
-      if (sumA_ >= (std::uint64_t{1} << 32) || sumB_ >= (std::uint64_t{1} << 62)) {
-        sumA_ %= AdlerBase;
-        sumB_ %= AdlerBase;
-      }
-      n -= static_cast<std::size_t>(m);
+  static std::size_t BufferSize(std::uint64_t bytes) {
+    if (bytes >= MostBytes) throw std::length_error("the picture is too large for a PNG here");
+    return static_cast<std::size_t>((16 + 3 + 9 * bytes + 7 + 7) / 8 + 4);
+  }
+
+  // The checksum: for bytes d_0 .. d_(N-1), Adler-32's A is 1 + the sum of d_j and its B is
+  // N + the sum of (N - j) d_j, each byte counted once for every byte from it to the end.
+  // So only the total of the bytes and that of their values times their places are kept:
+  // n bytes of value v from placed_ on add `total` = v n to the first, and total placed_ +
+  // `places`, where places = v n (n - 1) / 2, to the second; dark bytes add nothing. With
+  // n at most 259 and places below 2^46 that is less than 2^63, and the second total is
+  // reduced once it reaches 2^48 (as a picture of some million lit bytes does), so it
+  // never wraps.
+  void AddToSums(std::uint64_t total, std::uint64_t places, std::uint64_t n) {
+    total_ += total;
+    weighted_ += total * placed_ + places;
+    if (weighted_ >= (std::uint64_t{1} << 48)) weighted_ %= AdlerBase;
+    placed_ += n;
+  }
+
+  // n bytes of value v: nothing but their places for dark ones, else in steps of at most
+  // 259 bytes, which keep each addition small.
+  void AddRunToSums(std::uint8_t v, std::uint64_t n) {
+    if (v == 0) {
+      placed_ += n;
+      return;
+    }
+    for (std::uint64_t step = 0; n > 0; n -= step) {
+      step = std::min<std::uint64_t>(n, LongestShortRun);
+      AddToSums(v * step, v * (step * (step - 1) / 2), step);
     }
   }
 
+  std::uint32_t Adler32() const {
+    const std::uint64_t n = placed_ % AdlerBase;
+    const std::uint64_t a = (1 + total_) % AdlerBase;
+    const std::uint64_t b =
+        (n + n * (total_ % AdlerBase) + AdlerBase - weighted_ % AdlerBase) % AdlerBase;
+    return static_cast<std::uint32_t>((b << 16) | a);
+  }
+
+  // The run waiting: most are short and go out as one piece. (There is none before the
+  // first byte, nor at all for runs given through PutTwoLevelRun.)
   void Emit() {
     if (count_ == 0) return;
-    AddToSums(value_, count_);
-    PutSymbol(bits_, value_);
-    std::size_t repeats = count_ - 1;
-    while (repeats >= 3) {
-      // A copy is 3..258 bytes long; a remainder too short for one more shortens this one.
-      std::size_t copy = std::min<std::size_t>(repeats, 258);
-      if (repeats > 258 && repeats - 258 < 3) copy = repeats - 3;
-      PutRepeat(bits_, static_cast<int>(copy));
-      repeats -= copy;
-    }
-    for (std::size_t i = 0; i < repeats; ++i) PutSymbol(bits_, value_);
-    count_ = 0;
+    if (count_ > LongestShortRun) return EmitLong(value_, count_);
+    bits_.Put(ShortRun(value_, count_));
+    AddRunToSums(value_, count_);
   }
 
-  std::vector<std::uint8_t> out_;
-  BitWriter bits_{out_};
+  // A long run: its literal, then copies of 258 bytes but for the last two, which leave
+  // the last at least three.
+  void EmitLong(std::uint8_t value, std::uint64_t count) {
+    AddRunToSums(value, count);
+    StreamBits head = FixedCodes[value];
+    for (std::uint64_t repeats = count - 1; repeats > 0; head = {0, 0}) {
+      std::uint64_t copy = std::min<std::uint64_t>(repeats, LongestCopy);
+      if (repeats > LongestCopy && repeats - LongestCopy < 3) copy = repeats - 3;
+      bits_.Put(Join(head, CopyCodes[copy]));
+      repeats -= copy;
+    }
+  }
+
+  std::unique_ptr<std::uint8_t[]> out_;
+  BitWriter bits_;
   std::uint8_t value_ = 0;
   std::size_t count_ = 0;
-  std::uint64_t sumA_ = 1;
-  std::uint64_t sumB_ = 0;
+  std::uint64_t placed_ = 0;    // the bytes added to the sums: the place of the next
+  std::uint64_t total_ = 0;     // their values, in total
+  std::uint64_t weighted_ = 0;  // their values times their places, in total
 };
 
-std::vector<std::uint8_t> WrapPng(int width, int height, const std::vector<std::uint8_t>& packed,
+std::vector<std::uint8_t> WrapPng(int width, int height, std::span<const std::uint8_t> packed,
                                   std::uint8_t bitDepth = 8) {
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.reserve(packed.size() + 64);
@@ -223,6 +308,35 @@ std::vector<std::uint8_t> WrapPng(int width, int height, const std::vector<std::
   return out;
 }
 
+// The length of the run of `value` at the start of `bytes`, at most `limit` bytes long:
+// eight bytes are compared at once, and the first that differs is found from its bits.
+std::size_t RunLength(const std::uint8_t* bytes, std::size_t limit, std::uint8_t value) {
+  const std::uint64_t pattern = 0x0101010101010101u * value;
+  std::size_t length = 0;
+  for (; length + 8 <= limit; length += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + length, sizeof word);
+    if (const std::uint64_t differ = word ^ pattern; differ != 0) {
+      const int same = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                  : std::countl_zero(differ);
+      return length + static_cast<std::size_t>(same / 8);
+    }
+  }
+  while (length < limit && bytes[length] == value) ++length;
+  return length;
+}
+
+// Up to eight bytes as a word, the first in its highest bits.
+std::uint64_t BigEndianWord(const std::uint8_t* bytes, std::size_t count) {
+  std::uint64_t word = 0;
+  if (count == 8) {
+    for (std::size_t i = 0; i < 8; ++i) word = (word << 8) | bytes[i];
+    return word;
+  }
+  for (std::size_t i = 0; i < count; ++i) word = (word << 8) | bytes[i];
+  return word << (8 * (8 - count));
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels, int width,
@@ -231,15 +345,15 @@ std::vector<std::uint8_t> EncodeGreyPng(const std::vector<std::uint8_t>& pixels,
       pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     throw std::invalid_argument("EncodeGreyPng: the pixels do not match the size");
   }
-  RunDeflater deflater;
+  const auto rowLength = static_cast<std::size_t>(width);
+  RunDeflater deflater(pixels.size() + static_cast<std::size_t>(height));
   const std::uint8_t* row = pixels.data();
-  for (int y = 0; y < height; ++y, row += width) {
+  for (int y = 0; y < height; ++y, row += rowLength) {
     deflater.Add(0, 1);  // filter type 0 (none) in front of each row
-    for (int x = 0; x < width;) {
-      int end = x + 1;
-      while (end < width && row[end] == row[x]) ++end;
-      deflater.Add(row[x], static_cast<std::size_t>(end - x));
-      x = end;
+    for (std::size_t x = 0; x < rowLength;) {
+      const std::size_t same = RunLength(row + x, rowLength - x, row[x]);
+      deflater.Add(row[x], same);
+      x += same;
     }
   }
   return WrapPng(width, height, deflater.Finish());
@@ -251,38 +365,41 @@ std::vector<std::uint8_t> EncodeTwoLevelPng(const std::vector<std::uint8_t>& bit
   if (width <= 0 || height <= 0 || bits.size() != rowBytes * static_cast<std::size_t>(height)) {
     throw std::invalid_argument("EncodeTwoLevelPng: the bits do not match the size");
   }
-  const std::size_t wholeBytes = static_cast<std::size_t>(width) / 8;
-  RunDeflater deflater;
-  const std::uint8_t* row = bits.data();
-  for (int y = 0; y < height; ++y, row += rowBytes) {
-    deflater.Add(0, 1);  // filter type 0 (none) in front of each row
-    for (std::size_t b = 0; b < rowBytes; ++b) {
-      // Eight whole dark or lit bytes at once: the most of a screen.
-      if (b + 8 <= wholeBytes) {
-        std::uint64_t word;
-        std::memcpy(&word, row + b, sizeof word);
-        if (word == 0 || word == ~std::uint64_t{0}) {
-          deflater.Add(row[b], 64);
-          b += 7;
-          continue;
-        }
-      }
-      const int count = std::min(8, width - static_cast<int>(8 * b));
-      if (count == 8 && (row[b] == 0x00 || row[b] == 0xFF)) {
-        deflater.Add(row[b], 8);
-        continue;
-      }
-      // The runs of equal bits within the byte, from its highest bit.
-      std::uint8_t byte = row[b];
-      for (int left = count; left > 0;) {
-        const bool lit = (byte & 0x80) != 0;
-        const int same = std::min(lit ? std::countl_one(byte) : std::countl_zero(byte), left);
-        deflater.Add(lit ? std::uint8_t{255} : std::uint8_t{0}, static_cast<std::size_t>(same));
-        byte = static_cast<std::uint8_t>(byte << same);
-        left -= same;
-      }
+  const auto rowLength = static_cast<std::uint64_t>(width) + 1;  // the filter byte and pixels
+  RunDeflater deflater(rowLength * static_cast<std::uint64_t>(height));
+  // The runs end where a pixel differs from the one before it: found 64 pixels at a time,
+  // as the set bits of the word of pixels xor the same word moved on by one pixel.
+  std::uint64_t lit = 0;  // 1 if the last pixel, and the run that goes on from it, is lit
+  std::uint64_t at = 0;   // where the next pixel is in the stream
+  const auto putRuns = [&](std::uint64_t word, std::uint64_t pixels) {
+    std::uint64_t changes = (word ^ ((word >> 1) | (lit << 63))) & pixels;
+    // Each change found is moved out at the top, and `end` follows it.
+    for (std::uint64_t end = at; changes != 0; lit ^= 1, changes <<= 1, ++end) {
+      const int skip = std::countl_zero(changes);
+      end += static_cast<std::uint64_t>(skip);
+      changes <<= skip;
+      deflater.PutTwoLevelRun(lit, end);
+    }
+  };
+  const std::size_t words = static_cast<std::size_t>(width) / 64;
+  const int lastPixels = width % 64;  // in a last word of fewer than 64
+  for (const std::uint8_t* row = bits.data(); row != bits.data() + bits.size(); row += rowBytes) {
+    // The filter byte (type 0, none) in front of the row is dark.
+    if (lit) deflater.PutTwoLevelRun(1, at);
+    lit = 0;
+    ++at;
+    const std::uint8_t* word = row;
+    for (std::size_t i = 0; i < words; ++i, word += 8, at += 64) {
+      std::uint64_t same;  // 64 pixels of the run's value, the most of a screen, go on with it
+      std::memcpy(&same, word, sizeof same);
+      if (same != 0 - lit) putRuns(BigEndianWord(word, 8), ~0ull);
+    }
+    if (lastPixels > 0) {
+      putRuns(BigEndianWord(word, rowBytes - 8 * words), ~(~0ull >> lastPixels));
+      at += static_cast<std::uint64_t>(lastPixels);
     }
   }
+  deflater.PutTwoLevelRun(lit, at);
   return WrapPng(width, height, deflater.Finish());
 }
 

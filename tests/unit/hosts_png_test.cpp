@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -64,6 +68,117 @@ Decoded Decode(const std::vector<std::uint8_t>& file) {
   return out;
 }
 
+// The same PNG file written the plain way, pixel by pixel and bit by bit: each row behind
+// filter byte 0, in one zlib block of the fixed codes where every run of equal bytes is its
+// literal, then copies of 3..258 bytes from one byte back (258 but for the last two of a
+// long run, which leave the last at least three) and one or two literals for what is left.
+class ReferencePng {
+ public:
+  static std::vector<std::uint8_t> Encode(const std::vector<std::uint8_t>& pixels, int width,
+                                          int height) {
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < height; ++y) {
+      rows.push_back(0);
+      rows.insert(rows.end(), pixels.begin() + y * width, pixels.begin() + (y + 1) * width);
+    }
+    ReferencePng stream;
+    stream.PutBits(1, 1);  // the final block
+    stream.PutBits(1, 2);  // of fixed codes
+    for (std::size_t at = 0; at < rows.size();) {
+      std::size_t end = at + 1;
+      while (end < rows.size() && rows[end] == rows[at]) ++end;
+      stream.PutSymbol(rows[at]);
+      std::size_t repeats = end - at - 1;
+      while (repeats >= 3) {
+        std::size_t copy = std::min<std::size_t>(repeats, 258);
+        if (repeats > 258 && repeats - 258 < 3) copy = repeats - 3;
+        stream.PutCopy(static_cast<int>(copy));
+        repeats -= copy;
+      }
+      for (; repeats > 0; --repeats) stream.PutSymbol(rows[at]);
+      at = end;
+    }
+    stream.PutSymbol(256);  // end of block
+    std::vector<std::uint8_t> zlib = {0x78, 0x01};
+    zlib.insert(zlib.end(), stream.bytes_.begin(), stream.bytes_.end());
+    PutU32(zlib,
+           static_cast<std::uint32_t>(adler32(1, rows.data(), static_cast<uInt>(rows.size()))));
+
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    PutU32(header, static_cast<std::uint32_t>(width));
+    PutU32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, deflate, filters 0, no interlace
+    PutChunk(file, "IHDR", header);
+    PutChunk(file, "IDAT", zlib);
+    PutChunk(file, "IEND", {});
+    return file;
+  }
+
+ private:
+  static void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+
+  static void PutChunk(std::vector<std::uint8_t>& file, const char* type,
+                       const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    PutU32(file, static_cast<std::uint32_t>(data.size()));
+    file.insert(file.end(), typed.begin(), typed.end());
+    PutU32(file,
+           static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+  }
+
+  // Bits from the lowest up, as deflate packs its numbers.
+  void PutBits(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (used_ == 8) {
+        bytes_.push_back(0);
+        used_ = 0;
+      }
+      bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | ((value >> i) & 1) << used_++);
+    }
+  }
+
+  // A Huffman code goes out from its highest bit.
+  void PutCode(std::uint32_t code, int length) {
+    for (int i = length - 1; i >= 0; --i) PutBits(code >> i, 1);
+  }
+
+  void PutSymbol(int symbol) {
+    if (symbol < 144) return PutCode(0x30 + symbol, 8);
+    if (symbol < 256) return PutCode(0x190 + symbol - 144, 9);
+    if (symbol < 280) return PutCode(symbol - 256, 7);
+    PutCode(0xC0 + symbol - 280, 8);
+  }
+
+  // A copy of `length` bytes from distance 1 (distance code 0).
+  void PutCopy(int length) {
+    static const int base[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int extra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    int code = 28;
+    while (base[code] > length) --code;
+    PutSymbol(257 + code);
+    PutBits(static_cast<std::uint32_t>(length - base[code]), extra[code]);
+    PutCode(0, 5);
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  int used_ = 8;
+};
+
+// A well-mixed number of a place and a seed, for random pictures that come out the same on
+// every machine.
+std::uint64_t Mixed(std::uint64_t x, std::uint64_t y, std::uint64_t seed) {
+  std::uint64_t z = (x * 0x9E3779B97F4A7C15u) ^ (y * 0xBF58476D1CE4E5B9u) ^ seed;
+  z = (z ^ (z >> 31)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 29);
+}
+
 TEST(PngWriterTest, LibpngReadsBackEveryPixel) {
   const int width = 640;
   const int height = 200;
@@ -74,7 +189,9 @@ TEST(PngWriterTest, LibpngReadsBackEveryPixel) {
           static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
     }
   }
-  const Decoded back = Decode(EncodeGreyPng(pixels, width, height));
+  const std::vector<std::uint8_t> file = EncodeGreyPng(pixels, width, height);
+  EXPECT_EQ(file, ReferencePng::Encode(pixels, width, height));
+  const Decoded back = Decode(file);
   EXPECT_EQ(back.width, 640u);
   EXPECT_EQ(back.height, 200u);
   EXPECT_EQ(back.bitDepth, 8);
@@ -107,6 +224,7 @@ TEST(PngWriterTest, RunsOfEveryLengthNearTheCopyLimits) {
   pixels.resize((pixels.size() / width + 1) * width, 3);
   const int height = static_cast<int>(pixels.size() / width);
   EXPECT_EQ(Decode(EncodeGreyPng(pixels, width, height)).pixels, pixels);
+  EXPECT_EQ(EncodeGreyPng(pixels, width, height), ReferencePng::Encode(pixels, width, height));
 
   // One run over the whole picture, as a blank screen is: it packs small.
   const std::vector<std::uint8_t> dark(640u * 200u, 0);
@@ -152,6 +270,74 @@ TEST(PngWriterTest, TwoLevelPicturesFromBits) {
     EXPECT_EQ(back.pixels, pixels) << width;
   }
   EXPECT_THROW(EncodeTwoLevelPng(std::vector<std::uint8_t>(2), 9, 2), std::invalid_argument);
+}
+
+// Both encoders write exactly the bytes of the plain encoding, which libpng reads back as
+// the picture, over screens whose runs meet every edge of the packed bits and every limit
+// of the copies.
+TEST(PngWriterTest, EncodersWriteTheBytesOfThePlainEncoding) {
+  struct Screen {
+    const char* name;
+    int width;
+    int height;
+    std::function<bool(int x, int y)> lit;
+  };
+  const std::vector<Screen> screens = {
+      {"all dark", 640, 200, [](int, int) { return false; }},
+      {"all lit", 640, 200, [](int, int) { return true; }},
+      {"alternating pixels", 640, 200, [](int x, int y) { return (x + y) % 2 == 1; }},
+      {"runs of two", 640, 200, [](int x, int) { return x / 2 % 2 == 0; }},
+      {"runs of three", 640, 200, [](int x, int y) { return (x + y) / 3 % 2 == 0; }},
+      {"bytes in turn", 640, 200, [](int x, int) { return x / 8 % 2 == 0; }},
+      {"single pixels at row and word edges", 640, 200,
+       [](int x, int y) {
+         const int edges[] = {0, 1, 7, 8, 63, 64, 65, 127, 128, 575, 576, 638, 639};
+         return y % 7 == 0 &&
+                std::find(std::begin(edges), std::end(edges), (x + y) % 640) != std::end(edges);
+       }},
+      {"runs across byte and word edges", 640, 200,
+       [](int x, int y) {
+         return (x >= 5 && x < 12) || (x >= 60 && x < 70) || (x >= 120 + y % 9 && x < 200) ||
+                x == 255 || x == 256;
+       }},
+      {"lit runs of 250 to 519", 640, 270, [](int x, int y) { return x >= 3 && x < 253 + y; }},
+      {"dark runs across rows", 640, 200,
+       [](int x, int y) { return (y * 641 + x) % 997 == 0 || (y * 641 + x) % 258 == 5; }},
+      {"random", 640, 200, [](int x, int y) { return Mixed(x, y, 1) % 2 == 0; }},
+      {"random and sparse", 640, 200, [](int x, int y) { return Mixed(x, y, 2) % 40 == 0; }},
+      {"width 1", 1, 9, [](int, int y) { return y % 3 == 1; }},
+      {"width 7", 7, 9, [](int x, int y) { return Mixed(x, y, 3) % 3 == 0; }},
+      {"width 9", 9, 9, [](int x, int y) { return Mixed(x, y, 4) % 2 == 0; }},
+      {"width 63", 63, 11, [](int x, int y) { return Mixed(x, y, 5) % 5 < 3; }},
+      {"width 65", 65, 11, [](int x, int y) { return x >= 60 || Mixed(x, y, 6) % 9 == 0; }},
+      {"width 100", 100, 13, [](int x, int y) { return (x + 3 * y) % 17 < 9; }},
+      {"width 641", 641, 7, [](int x, int y) { return x > 300 || Mixed(x, y, 7) % 4 == 0; }},
+      {"width 1000", 1000, 5, [](int x, int y) { return x % 300 < 270 + y; }},
+      // Sums that grow large enough to be reduced on the way.
+      {"large and lit", 2100, 1200, [](int x, int y) { return x != 7 || y != 9; }},
+  };
+  for (const Screen& screen : screens) {
+    const std::size_t rowBytes = (static_cast<std::size_t>(screen.width) + 7) / 8;
+    std::vector<std::uint8_t> bits(rowBytes * static_cast<std::size_t>(screen.height), 0);
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) {
+        const bool lit = screen.lit(x, y);
+        if (lit) bits[y * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        pixels.push_back(lit ? 255 : 0);
+      }
+    }
+    // Bits past the width in the last byte of a row are not pixels.
+    if (screen.width % 8 != 0) {
+      for (std::size_t i = rowBytes - 1; i < bits.size(); i += rowBytes)
+        bits[i] |= static_cast<std::uint8_t>(0xFF >> (screen.width % 8));
+    }
+    const std::vector<std::uint8_t> expected =
+        ReferencePng::Encode(pixels, screen.width, screen.height);
+    ASSERT_EQ(Decode(expected).pixels, pixels) << screen.name;
+    EXPECT_EQ(EncodeTwoLevelPng(bits, screen.width, screen.height), expected) << screen.name;
+    EXPECT_EQ(EncodeGreyPng(pixels, screen.width, screen.height), expected) << screen.name;
+  }
 }
 
 // The terminal's compact pictures: one bit a pixel, rows as differences from the row above.
