@@ -45,18 +45,22 @@ SevenDigits RoundEighth(const char (&eight)[8], int leadExponent) {
   return out;
 }
 
-using Whole128 = unsigned __int128;
-
-// 10^0 .. 10^38, the powers of ten a 128-bit whole number holds.
-constexpr auto PowersOfTen = [] {
-  std::array<Whole128, 39> powers{};
-  Whole128 power = 1;
-  for (Whole128& p : powers) {
+// 10^0 .. 10^(N-1) in T.
+template <typename T, std::size_t N>
+constexpr std::array<T, N> PowersOfTenIn() {
+  std::array<T, N> powers{};
+  T power = 1;
+  for (T& p : powers) {
     p = power;
     power *= 10;
   }
   return powers;
-}();
+}
+
+using Whole128 = unsigned __int128;
+
+// 10^0 .. 10^38, the powers of ten a 128-bit whole number holds.
+constexpr auto PowersOfTen = PowersOfTenIn<Whole128, 39>();
 
 // 5^k times a float's 24-bit significand stays below 2^128 up to this k.
 constexpr int MaxFivePower = 44;
@@ -132,15 +136,7 @@ SevenDigits RoundedDigits(float x) {
 constexpr int QuickDigits = 15;
 
 std::optional<float> QuickConversion(std::uint64_t whole, int count, long scale) {
-  static constexpr auto Powers = [] {
-    std::array<double, 23> powers{};
-    double power = 1;
-    for (double& p : powers) {
-      p = power;
-      power *= 10;
-    }
-    return powers;
-  }();
+  static constexpr auto Powers = PowersOfTenIn<double, 23>();  // each exact
   if (count > QuickDigits || scale < -22 || scale > 22) return std::nullopt;
   const auto exact = static_cast<double>(whole);
   const double power = Powers[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
