@@ -126,6 +126,25 @@ class Descriptor {
   int fd_;
 };
 
+// Up to `length` bytes of the open file from `offset`, fewer at its end.
+HostError ReadFrom(int fd, std::uint64_t offset, std::size_t length, std::string& bytes) {
+  bytes.resize(length);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n =
+        ::pread(fd, bytes.data() + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      bytes.clear();
+      return ReadErrno(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return HostError::None;
+}
+
 class HostReadHandle : public ReadHandle {
  public:
   HostReadHandle(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -134,21 +153,7 @@ class HostReadHandle : public ReadHandle {
     // stays small.
     length = static_cast<std::size_t>(
         std::min<std::uint64_t>(length, size_ > offset ? size_ - offset : 0));
-    bytes.resize(length);
-    std::size_t done = 0;
-    while (done < length) {
-      const ssize_t n = ::pread(fd_.get(), bytes.data() + done, length - done,
-                                static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        bytes.clear();
-        return ReadErrno(errno);
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return HostError::None;
+    return ReadFrom(fd_.get(), offset, length, bytes);
   }
 
  private:
@@ -246,16 +251,10 @@ bool HostFolderBacking::HoldsAlready(const std::string& folder, const std::strin
     return false;
   }
   // One byte more than expected is asked for, so that a file grown since is told apart.
-  std::string held(bytes.size() + 1, '\0');
-  std::size_t done = 0;
-  while (done < held.size()) {
-    const ssize_t n =
-        ::pread(fd.get(), held.data() + done, held.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  std::string held;
+  if (ReadFrom(fd.get(), 0, bytes.size() + 1, held) != HostError::None || held != bytes) {
+    return false;
   }
-  if (done != bytes.size() || std::string_view(held).substr(0, done) != bytes) return false;
   return ::futimens(fd.get(), nullptr) == 0;
 }
 
