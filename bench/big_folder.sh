@@ -11,14 +11,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${1:-30}
 
-for tool in hyperfine python3; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "big_folder: $tool is missing (apt-get install hyperfine python3)" >&2
-    exit 2
-  fi
-done
-
 source "$root/bench/build_bench.sh"
+bench_needs big_folder "hyperfine python3" hyperfine python3
 build_bench orbiplot orbi_mklisting
 
 work=$(mktemp -d)

@@ -11,14 +11,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${1:-30}
 
-for tool in hyperfine strace python3 awk; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "database_1000: $tool is missing (apt-get install hyperfine strace python3 gawk)" >&2
-    exit 2
-  fi
-done
-
 source "$root/bench/build_bench.sh"
+bench_needs database_1000 "hyperfine strace python3 gawk" hyperfine strace python3 awk
 build_bench orbiplot orbi_mklisting orbi_mkdb
 
 work=$(mktemp -d)

@@ -12,14 +12,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${1:-10}
 
-for tool in hyperfine mawk python3 /usr/bin/time; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "export_1m: $tool is missing (apt-get install hyperfine mawk python3 time)" >&2
-    exit 2
-  fi
-done
-
 source "$root/bench/build_bench.sh"
+bench_needs export_1m "hyperfine mawk python3 time" hyperfine mawk python3 /usr/bin/time
 build_bench orbiplot orbi_mklisting
 
 work=$(mktemp -d)

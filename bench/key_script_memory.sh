@@ -10,14 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-for tool in /usr/bin/time python3; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "key_script_memory: $tool is missing (apt-get install time python3)" >&2
-    exit 2
-  fi
-done
-
 source "$root/bench/build_bench.sh"
+bench_needs key_script_memory "time python3" /usr/bin/time python3
 build_bench orbiplot
 
 work=$(mktemp -d)

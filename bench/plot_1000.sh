@@ -15,14 +15,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 runs=${1:-30}
 
-for tool in hyperfine gnuplot /usr/bin/time python3; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "plot_1000: $tool is missing (apt-get install hyperfine gnuplot-nox time python3)" >&2
-    exit 2
-  fi
-done
-
 source "$root/bench/build_bench.sh"
+bench_needs plot_1000 "hyperfine gnuplot-nox time python3" hyperfine gnuplot /usr/bin/time python3
 build_bench orbiplot orbi_mklisting
 c++ -std=c++20 -O2 -o "$build/bench_bare" bench/bare.cpp
 
