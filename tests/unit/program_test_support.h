@@ -1,6 +1,6 @@
-// The set-up of the control tests: a fresh PC and program state with the error recovery
-// armed and the test host in place, which records the screen at every key wait so that a
-// test can see a message that is gone once its key was taken.
+// The set-up of the tests of the program's base and top: a fresh PC and program state with
+// the error recovery armed and the test host in place, which records the screen at every
+// key wait so that a test can see a message that is gone once its key was taken.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include "platform/pc.h"
 #include "test_pc.h"
 
-namespace control_test {
+namespace program_test {
 
 using namespace test_pc;
 
-class ControlTest : public ProgramTest {
+class RecoveryArmedTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
@@ -25,4 +25,4 @@ class ControlTest : public ProgramTest {
   std::uint64_t Bells() const { return Console().bells; }
 };
 
-}  // namespace control_test
+}  // namespace program_test
