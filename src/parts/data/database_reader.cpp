@@ -30,12 +30,14 @@ bool LayoutFits(int width, std::string_view indexName, std::string_view dataName
                 const std::vector<DatabaseField>& fields) {
   const int keyLength = KeyLength(fields);
   OpenRecords(IndexChannel, indexName, keyLength + width, Site::DetectOpenIndex);
-  OpenRecords(DataChannel, dataName, static_cast<int>(RecordLengthOf(fields)), Site::DetectOpenData);
+  OpenRecords(DataChannel, dataName, static_cast<int>(RecordLengthOf(fields)),
+              Site::DetectOpenData);
   bool fits = true;
   for (int entryNumber = 1; entryNumber <= 2 && fits; ++entryNumber) {
     const std::string entry = ReadRecord(IndexChannel, Site::DetectReadIndex);
     const int record = IndexRecordNumber(entry, keyLength, width);
-    fits = record != 0 && KeyMatchesRecord(entry, ReadRecord(DataChannel, record, Site::DetectReadData));
+    fits = record != 0 &&
+           KeyMatchesRecord(entry, ReadRecord(DataChannel, record, Site::DetectReadData));
   }
   Close(IndexChannel, Site::DetectClose);
   Close(DataChannel, Site::DetectCloseData);
@@ -45,7 +47,8 @@ bool LayoutFits(int width, std::string_view indexName, std::string_view dataName
 }  // namespace
 
 void OpenDatabaseFiles(const DatabaseFiles& files) {
-  OpenRecords(IndexChannel, files.index, KeyLength(files.fields) + files.width, Site::DatabaseOpenIndex);
+  OpenRecords(IndexChannel, files.index, KeyLength(files.fields) + files.width,
+              Site::DatabaseOpenIndex);
   OpenRecords(DataChannel, files.data, static_cast<int>(RecordLengthOf(files.fields)),
               Site::DatabaseOpenData);
 }
@@ -135,7 +138,7 @@ void WalkDatabaseRecords(const DatabaseFiles& files, bool endsAtFileEnd,
                          const std::function<bool(std::string_view record)>& take) {
   const int keyLength = KeyLength(files.fields);
   for (;;) {
-    if (endsAtFileEnd && AtEnd(HeaderChannel)) return;
+    if (endsAtFileEnd && AtEnd(IndexChannel)) return;
     const std::string entry = ReadRecord(IndexChannel, Site::DatabaseReadIndex);
     if (!entry.empty() && entry[0] == '/') continue;
     if (!entry.empty() && entry[0] == '\\') return;
