@@ -6,12 +6,12 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED cairo cairo-pdf)
 
-file(GLOB ORBI_CONVERT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/convert/*.cpp)
+file(GLOB ORBI_CONVERT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/convert/*.cpp)
 add_library(orbi_convert STATIC ${ORBI_CONVERT_SOURCES})
 target_include_directories(orbi_convert SYSTEM PRIVATE ${CAIRO_INCLUDE_DIRS})
 target_link_libraries(orbi_convert PUBLIC orbi_platform ${CMAKE_DL_LIBS})
 
-file(GLOB ORBI_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+file(GLOB ORBI_APP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
 add_library(orbi_app STATIC ${ORBI_APP_SOURCES})
 target_link_libraries(orbi_app PUBLIC orbi_convert orbi_hosts orbi_program orbi_platform)
 
@@ -21,7 +21,7 @@ file(RELATIVE_PATH ORBI_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${ORBI_DATA_D
 target_compile_definitions(orbi_app PRIVATE
   ORBI_DATA_DIR="${ORBI_DATA_DIR}"
   ORBI_DATA_FROM_BIN="${ORBI_DATA_FROM_BIN}"
-  ORBI_SOURCE_EXAMPLES="${CMAKE_SOURCE_DIR}/examples"
+  ORBI_SOURCE_EXAMPLES="${PROJECT_SOURCE_DIR}/examples"
   ORBI_VERSION="${PROJECT_VERSION}")
 
-install(FILES ${CMAKE_SOURCE_DIR}/docs/orbiplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/orbiplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

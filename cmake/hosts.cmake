@@ -1,26 +1,26 @@
-# Libraries of the hosts. The terminal host's curses is linked in statically where the
-# static archives exist, so that a headless run loads no terminal library at start.
+# Libraries of the hosts. With ORBI_STATIC_SYSTEM_LIBS the terminal host's curses and the
+# pictures' zlib are linked in statically where the static archives exist, so that a
+# headless run loads no terminal library at start; otherwise the shared ones are linked.
 find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(NCURSESW REQUIRED ncursesw)
 
-set(ORBI_CURSES_LIBRARIES "")
-foreach(lib ncursesw tinfo)
-  find_library(ORBI_${lib}_STATIC NAMES lib${lib}.a)
-  if(ORBI_${lib}_STATIC)
-    list(APPEND ORBI_CURSES_LIBRARIES ${ORBI_${lib}_STATIC})
+set(ORBI_CURSES_LIBRARIES ${NCURSESW_LINK_LIBRARIES})
+set(ORBI_ZLIB_LIBRARY ZLIB::ZLIB)
+set(ORBI_CURSES_LINKED_STATICALLY OFF)
+set(ORBI_ZLIB_LINKED_STATICALLY OFF)
+if(ORBI_STATIC_SYSTEM_LIBS)
+  find_library(ORBI_ncursesw_STATIC NAMES libncursesw.a)
+  find_library(ORBI_tinfo_STATIC NAMES libtinfo.a)
+  if(ORBI_ncursesw_STATIC AND ORBI_tinfo_STATIC)
+    set(ORBI_CURSES_LIBRARIES ${ORBI_ncursesw_STATIC} ${ORBI_tinfo_STATIC})
+    set(ORBI_CURSES_LINKED_STATICALLY ON)
   endif()
-endforeach()
-list(LENGTH ORBI_CURSES_LIBRARIES ORBI_CURSES_STATIC_COUNT)
-if(NOT ORBI_CURSES_STATIC_COUNT EQUAL 2)
-  set(ORBI_CURSES_LIBRARIES ${NCURSESW_LINK_LIBRARIES})
-endif()
-
-find_library(ORBI_ZLIB_STATIC NAMES libz.a)
-if(ORBI_ZLIB_STATIC)
-  set(ORBI_ZLIB_LIBRARY ${ORBI_ZLIB_STATIC})
-else()
-  set(ORBI_ZLIB_LIBRARY ZLIB::ZLIB)
+  find_library(ORBI_ZLIB_STATIC NAMES libz.a)
+  if(ORBI_ZLIB_STATIC)
+    set(ORBI_ZLIB_LIBRARY ${ORBI_ZLIB_STATIC})
+    set(ORBI_ZLIB_LINKED_STATICALLY ON)
+  endif()
 endif()
 
 target_include_directories(orbi_hosts SYSTEM PRIVATE ${NCURSESW_INCLUDE_DIRS} ${ZLIB_INCLUDE_DIRS})

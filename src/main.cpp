@@ -6,7 +6,6 @@
 
 #include "app/file_commands.h"
 #include "app/run_setup.h"
-#include "base/flow.h"
 #include "top/top.h"
 #include "hosts/headless_host.h"
 #include "hosts/terminal_host.h"

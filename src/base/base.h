@@ -10,10 +10,19 @@
 #include <string_view>
 
 #include "base/flow.h"
+#include "base/key_sets.h"
 #include "base/program_state.h"
 #include "base/sites.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
+
+// ---- File channels ----
+// A file is read or written through channel 1: a report listing, a database's header and
+// then its index, a configuration or view file. A database's data file is read through
+// channel 2 while its index is open on channel 1. A read that was interrupted leaves them
+// open until the main menu closes both.
+inline constexpr int FileChannel = 1;
+inline constexpr int DataChannel = 2;
 
 // ---- Key bar and traps ----
 // One function key: the handler it runs while live, its label on row 25 and the label's

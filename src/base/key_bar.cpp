@@ -6,13 +6,13 @@ namespace {
 
 constexpr int KeyRow = 25;
 constexpr int KeyRowBlanks = 79;
-constexpr int PrintKey = 4;
-constexpr int RefusedKey = 8;
+constexpr FunctionKey PrintKey = F4;
+constexpr FunctionKey RefusedKey = F8;
 
 KeyTable Keys{};
 
 bool KeyLive(int n) {
-  return (State.LiveKeyMask & (1 << (n - 1))) != 0;
+  return (State.LiveKeyMask & KeySet(static_cast<FunctionKey>(n))) != 0;
 }
 
 void BlankKeyRow() {

@@ -64,7 +64,7 @@ void ClearedMessageThenMainMenu(std::string_view text, OperationSite closeSite) 
   ClearScreen();
   PrintAtHidden(1, 1, text);
   SoundBell();
-  Close(1, closeSite);
+  Close(FileChannel, closeSite);
   WaitAnyKey();
   throw GoToMainMenu{};
 }

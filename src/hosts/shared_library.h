@@ -10,7 +10,6 @@ class SharedLibrary {
   // Opens the first of the names that loads. False, with the loader's reason, when none
   // does.
   bool Open(std::initializer_list<const char*> names, std::string& error);
-  bool IsOpen() const { return handle_ != nullptr; }
 
   // Looks up a function of the library (or of one it depends on) into `function`. False,
   // with the name added to `missing`, when the library has none of that name.

@@ -60,7 +60,10 @@ inline constexpr OperationSite ReadScreenChar{907};
 
 using ErrorHandler = void (*)(ErrorCode code, OperationSite site);
 
-// Arms the handler (start-up does it once). Passing nullptr disarms it (tests only).
+// Arms the handler: start-up arms the program's recovery, and so does each run without
+// keys for as long as it lasts. Passing nullptr disarms it, so that a failure throws
+// UnhandledError to the caller instead: main and a run without keys do so once the program
+// has ended, before they close the files it left open; the platform's tests run disarmed.
 void ArmErrorHandler(ErrorHandler handler);
 
 // Hands the failure to the armed handler. Returns when the handler asks for a retry.

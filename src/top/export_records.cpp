@@ -62,7 +62,7 @@ void ExportReport(const std::vector<std::string>& wanted, RecordSink& sink) {
     sink.Record(values);
     return true;
   });
-  Close(1, Site::ReportClose);
+  Close(FileChannel, Site::ReportClose);
   // A listing that ends without its TOTAL line has had every record written.
   sink.End();
   if (end == ReportEnd::FileEnd) NotARecordaFile(Site::ReportClose);

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr int MainMenuKeys = 69;  // F1, F3, F7
+constexpr int MainMenuKeys = KeySet(F1, F3, F7);
 constexpr int Escape = 27;
 
 struct MenuLine {
@@ -35,14 +35,14 @@ constexpr MenuLine CommandList[] = {
   SetTextMode();
   ClearScreen();
   State.LabelModeActive = 0;
-  KeyTrapOff(10);
+  KeyTrapOff(F10);
   State.PlotDrawn = 0;
   // An interrupted read leaves its files open. They are closed before the key bar arms
   // the traps: a press remembered meanwhile acts as soon as its trap is on, and its
   // handler may never come back here (a loaded plot waits at the menu's key wait), so a
   // later read would find its channel still open.
-  Close(1, Site::MenuCloseChannel1);
-  Close(2, Site::MenuCloseChannel2);
+  Close(FileChannel, Site::MenuCloseChannel1);
+  Close(DataChannel, Site::MenuCloseChannel2);
   State.LiveKeyMask = MainMenuKeys;
   ShowKeyBar();
   PrintAtHidden(4, 35, "ORBIPLOT MENU", true);

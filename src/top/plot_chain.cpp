@@ -5,10 +5,6 @@
 #include "parts/render/render.h"
 #include "top/top.h"
 
-namespace {
-constexpr int ReadingKeys = 256;  // F9 only
-}  // namespace
-
 void ReadDatabase() {
   ReadDatabaseSeries();
   ConfigurePlot();
@@ -25,7 +21,7 @@ void ContinuePlotCommand() {
   ClearScreen();
   PrintAtHidden(1, 1, "Report: " + State.DataFileBase, true);
   PrintAtHidden(2, 1, "Field : " + State.FieldName, true);
-  State.LiveKeyMask = ReadingKeys;
+  State.LiveKeyMask = MenuKeyOnly;
   ShowKeyBar();
   ReadReport();
   ConfigurePlot();

@@ -3,14 +3,10 @@
 #include "parts/data/data.h"
 #include "top/top.h"
 
-namespace {
-constexpr int PlotRunKeys = 256;  // F9 only
-}  // namespace
-
 void PlotRunReset() {
   State.PlotDrawn = 0;
-  KeyTrapOff(10);
-  State.LiveKeyMask = PlotRunKeys;
+  KeyTrapOff(F10);
+  State.LiveKeyMask = MenuKeyOnly;
   State.PlotLoaded = 0;
   ShowKeyBar();
   // Only a plot on the graphics screen is cleared away here; from the text screens the

@@ -16,7 +16,7 @@ void StartProgram() {
   ArmErrorHandler(ErrorRecovery);
   LoadTextTable();
   // An untrapped F10 then reaches the forms as its extended code, their accept key.
-  SetKeyText(10, "");
+  SetKeyText(F10, "");
   TitleScreen();
   ChooseDrive();
   ChoosePrinter();

@@ -42,7 +42,7 @@ run=$(asked run.sh)
 test=$(asked test.sh)
 [ -n "$run" ] || fail "run.sh asked for nothing: $(cat "$work/run.sh.log")"
 
-tools='^(clang(-[0-9.]+)?|libclang-rt-[0-9]+-dev|llvm(-[0-9.]+)?|ghostscript|gs|xvfb|libgtest-dev|googletest)$'
+tools='^(clang(-[0-9.]+)?|libclang-rt(-[0-9]+)?-dev|llvm(-[0-9.]+)?|ghostscript|gs|xvfb|libgtest-dev|googletest)$'
 bad=$(echo "$run" | grep -E "$tools")
 [ -z "$bad" ] || fail "run.sh installs the tests' tools: $bad"
 for p in clang ghostscript xvfb libgtest-dev python3; do

@@ -228,7 +228,8 @@ TEST_F(BatchRunTest, MessagesBecomeFailuresWithTheirWords) {
 TEST_F(BatchRunTest, NothingIsWrittenIntoTheDataFilesFolder) {
   folder.Write("SALES.LST", Listing);
   const std::set<std::string> before = Names(folder.Path());
-  EXPECT_EQ(FailureOf("SALES.LST", [] { SaveDefaultConfig(); }), "disk is write protected");
+  EXPECT_EQ(FailureOf("SALES.LST", [] { SaveDefaultConfig(ConfigTextsFromScreen()); }),
+            "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "B:OTHER.TXT", Site::SaveFileOpen); }),
             "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "OTHER.TXT", Site::SaveFileOpen); }),

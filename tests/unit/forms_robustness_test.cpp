@@ -70,32 +70,50 @@ AcceptResult Watch(std::vector<FormField>& fields) {
   return {false, 1, ""};
 }
 
-using RobustnessTest = forms_test::FormsTest;
-
-TEST_F(RobustnessTest, AnyConfigurationLineGivesAWorkingForm) {
-  for (const std::string& line : AwkwardLines()) {
-    SCOPED_TRACE(::testing::PrintToString(line));
-    ResetConsole();
-    ResetKeyboard();
-    PutFile("SALES.ORB", line + "\r\n");
-    std::vector<FormField> fields = ConfigFormFields();
-    LoadConfig(fields);
-    buffersHeld = true;
-    Press(EditKeys);
-    EXPECT_FALSE(Completes([&] { RunForm(fields, Watch); }));
-    EXPECT_TRUE(buffersHeld);
-    EXPECT_TRUE(BuffersShowCells(fields));
-    EXPECT_LE(Console().cursor.column, 80);
-    // The real check on what is shown: it either passes or names a field of the form.
-    const AcceptResult result = ConfigAcceptCheck(fields);
-    if (!result.passed) {
-      EXPECT_GE(result.field, 1);
-      EXPECT_LE(result.field, 10);
-    }
+// What the accept check may answer after any file: it passes, or names a field of the form;
+// the view form's ranges are finite whatever it answers, and never empty once it passes.
+void ConfigCheckAnswers(std::vector<FormField>& fields) {
+  const AcceptResult result = ConfigAcceptCheck(fields);
+  if (!result.passed) {
+    EXPECT_GE(result.field, 1);
+    EXPECT_LE(result.field, static_cast<int>(fields.size()));
   }
 }
 
-TEST_F(RobustnessTest, AnyViewLineGivesAWorkingForm) {
+void ViewCheckAnswers(std::vector<FormField>& fields) {
+  const AcceptResult result = ViewAcceptCheck(fields);
+  const ViewRange& range = State.ViewRange;
+  for (float end : {range.ViewXMin, range.ViewXMax, range.ViewYMin, range.ViewYMax}) {
+    EXPECT_TRUE(std::isfinite(end));
+  }
+  if (result.passed) {
+    EXPECT_NE(range.ViewXMin, range.ViewXMax);
+    EXPECT_NE(range.ViewYMin, range.ViewYMax);
+  } else {
+    EXPECT_GE(result.field, 1);
+    EXPECT_LE(result.field, static_cast<int>(fields.size()));
+  }
+}
+
+// A form and the file it starts from.
+struct FormCase {
+  const char* name;
+  const char* file;
+  std::vector<FormField> (*fields)();
+  void (*load)(std::vector<FormField>& fields);
+  void (*checkAnswers)(std::vector<FormField>& fields);
+};
+
+const FormCase FormCases[] = {
+    {"Configuration", "SALES.ORB", ConfigFormFields, LoadConfig, ConfigCheckAnswers},
+    {"View", "SALES.VUE", ViewFormFields, LoadViewFile, ViewCheckAnswers},
+};
+
+class RobustnessTest : public forms_test::FormsTest,
+                       public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(RobustnessTest, AnyLineOfItsFileGivesAWorkingForm) {
+  const FormCase& form = GetParam();
   State.PointCount = 12;
   State.SeriesMin = -3;
   State.SeriesMax = 8;
@@ -104,25 +122,21 @@ TEST_F(RobustnessTest, AnyViewLineGivesAWorkingForm) {
     SCOPED_TRACE(::testing::PrintToString(line));
     ResetConsole();
     ResetKeyboard();
-    PutFile("SALES.VUE", line + "\r\n");
-    std::vector<FormField> fields = ViewFormFields();
-    LoadViewFile(fields);
+    PutFile(form.file, line + "\r\n");
+    std::vector<FormField> fields = form.fields();
+    form.load(fields);
     buffersHeld = true;
     Press(EditKeys);
     EXPECT_FALSE(Completes([&] { RunForm(fields, Watch); }));
     EXPECT_TRUE(buffersHeld);
     EXPECT_TRUE(BuffersShowCells(fields));
     EXPECT_LE(Console().cursor.column, 80);
-    const AcceptResult result = ViewAcceptCheck(fields);
-    const ViewRange& range = State.ViewRange;
-    for (float end : {range.ViewXMin, range.ViewXMax, range.ViewYMin, range.ViewYMax}) {
-      EXPECT_TRUE(std::isfinite(end));
-    }
-    if (result.passed) {
-      EXPECT_NE(range.ViewXMin, range.ViewXMax);
-      EXPECT_NE(range.ViewYMin, range.ViewYMax);
-    }
+    // The real check, on what is shown.
+    form.checkAnswers(fields);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, RobustnessTest, ::testing::ValuesIn(FormCases),
+                         forms_test::CaseName<FormCase>);
 
 }  // namespace

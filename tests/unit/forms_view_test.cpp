@@ -20,7 +20,7 @@ using forms_test::Press;
 constexpr char EndMark = 26;
 const std::string Blank7 = "       ";
 
-// ---- Reading a number from the cells ----
+// ---- Reading a number from a field's characters ----
 
 struct NumberCase {
   const char* text;
@@ -49,34 +49,19 @@ const NumberCase NumberCases[] = {
     {"        ", true, 0, false},    // eight blanks
 };
 
-class NumberTable : public forms_test::FormsTest,
-                    public ::testing::WithParamInterface<NumberCase> {};
+class NumberTable : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(NumberTable, ReadRightToLeftFromTheCells) {
+TEST_P(NumberTable, ReadRightToLeft) {
   const NumberCase& c = GetParam();
-  SetCursor(5, 10);
-  PrintText(c.text);
-  const int width = static_cast<int>(std::string(c.text).size());
-  const FieldNumber number = ParseFieldNumber(5, 10, width, c.isSigned);
-  EXPECT_EQ(number.value, c.value) << '"' << c.text << '"';
-  EXPECT_EQ(number.empty, c.empty) << '"' << c.text << '"';
-}
-
-TEST_P(NumberTable, ReadTheSameFromTheText) {
-  const NumberCase& c = GetParam();
-  const FieldNumber number = FieldTextNumber(c.text, c.isSigned);
+  const FieldNumber number = ParseFieldNumber(c.text, c.isSigned);
   EXPECT_EQ(number.value, c.value) << '"' << c.text << '"';
   EXPECT_EQ(number.empty, c.empty) << '"' << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, NumberTable, ::testing::ValuesIn(NumberCases));
 
-using ViewTest = forms_test::FormsTest;
-
-TEST_F(ViewTest, AnOverlongNumberSaturates) {
-  SetCursor(5, 10);
-  PrintText(std::string(52, '9'));
-  const FieldNumber number = ParseFieldNumber(5, 10, 52, false);
+TEST(ViewNumberTest, AnOverlongNumberSaturates) {
+  const FieldNumber number = ParseFieldNumber(std::string(52, '9'), false);
   EXPECT_TRUE(std::isfinite(number.value));
   EXPECT_EQ(number.value, std::numeric_limits<float>::max());
 }

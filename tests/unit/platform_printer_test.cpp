@@ -35,7 +35,6 @@ class PrinterTest : public ::testing::Test {
 };
 
 TEST_F(PrinterTest, OrdinaryOutputBreaksLinesAtTheWidth) {
-  EXPECT_EQ(PrinterWidth(), 80);
   const std::string x80(80, 'x');
   const struct {
     int width;

@@ -6,6 +6,10 @@
 #include "parts/data/readers.h"
 
 namespace {
+// The header is read on the file channel, and then the index; the data file is read on the
+// data channel beside the index.
+constexpr int HeaderChannel = FileChannel;
+constexpr int IndexChannel = FileChannel;
 constexpr int MaxDatabaseFields = 42;
 constexpr long MaxRecordLength = 32767;
 constexpr std::string_view FieldPrompt = "Which field do you want plotted:";
@@ -25,30 +29,33 @@ int LengthItem(float item) {
 bool LayoutFits(int width, std::string_view indexName, std::string_view dataName,
                 const std::vector<DatabaseField>& fields) {
   const int keyLength = KeyLength(fields);
-  OpenRecords(1, indexName, keyLength + width, Site::DetectOpenIndex);
-  OpenRecords(2, dataName, static_cast<int>(RecordLengthOf(fields)), Site::DetectOpenData);
+  OpenRecords(IndexChannel, indexName, keyLength + width, Site::DetectOpenIndex);
+  OpenRecords(DataChannel, dataName, static_cast<int>(RecordLengthOf(fields)),
+              Site::DetectOpenData);
   bool fits = true;
   for (int entryNumber = 1; entryNumber <= 2 && fits; ++entryNumber) {
-    const std::string entry = ReadRecord(1, Site::DetectReadIndex);
+    const std::string entry = ReadRecord(IndexChannel, Site::DetectReadIndex);
     const int record = IndexRecordNumber(entry, keyLength, width);
-    fits = record != 0 && KeyMatchesRecord(entry, ReadRecord(2, record, Site::DetectReadData));
+    fits = record != 0 &&
+           KeyMatchesRecord(entry, ReadRecord(DataChannel, record, Site::DetectReadData));
   }
-  Close(1, Site::DetectClose);
-  Close(2, Site::DetectCloseData);
+  Close(IndexChannel, Site::DetectClose);
+  Close(DataChannel, Site::DetectCloseData);
   return fits;
 }
 
 }  // namespace
 
 void OpenDatabaseFiles(const DatabaseFiles& files) {
-  OpenRecords(1, files.index, KeyLength(files.fields) + files.width, Site::DatabaseOpenIndex);
-  OpenRecords(2, files.data, static_cast<int>(RecordLengthOf(files.fields)),
+  OpenRecords(IndexChannel, files.index, KeyLength(files.fields) + files.width,
+              Site::DatabaseOpenIndex);
+  OpenRecords(DataChannel, files.data, static_cast<int>(RecordLengthOf(files.fields)),
               Site::DatabaseOpenData);
 }
 
 void CloseDatabaseFiles() {
-  Close(1, Site::DatabaseClose);
-  Close(2, Site::DatabaseCloseData);
+  Close(IndexChannel, Site::DatabaseClose);
+  Close(DataChannel, Site::DatabaseCloseData);
 }
 
 long RecordLengthOf(const std::vector<DatabaseField>& fields) {
@@ -58,13 +65,13 @@ long RecordLengthOf(const std::vector<DatabaseField>& fields) {
 }
 
 std::vector<DatabaseField> ReadFieldTable(std::string_view headerName) {
-  OpenInput(1, headerName, Site::HeaderOpen);
+  OpenInput(HeaderChannel, headerName, Site::HeaderOpen);
   std::vector<DatabaseField> fields;
   long start = 1;
-  while (static_cast<int>(fields.size()) < MaxDatabaseFields && !AtEnd(1)) {
+  while (static_cast<int>(fields.size()) < MaxDatabaseFields && !AtEnd(HeaderChannel)) {
     DatabaseField field;
-    field.name = ReadItem(1, Site::HeaderReadName);
-    field.length = LengthItem(ReadNumberItem(1, Site::HeaderReadLength));
+    field.name = ReadItem(HeaderChannel, Site::HeaderReadName);
+    field.length = LengthItem(ReadNumberItem(HeaderChannel, Site::HeaderReadLength));
     field.start = static_cast<int>(std::min(start, MaxRecordLength + 1));
     if (field.length < 1) NotARecordaFile(Site::HeaderClose);
     start += field.length;
@@ -73,7 +80,7 @@ std::vector<DatabaseField> ReadFieldTable(std::string_view headerName) {
   if (fields.empty() || RecordLengthOf(fields) > MaxRecordLength) {
     NotARecordaFile(Site::HeaderClose);
   }
-  Close(1, Site::HeaderClose);
+  Close(HeaderChannel, Site::HeaderClose);
   return fields;
 }
 
@@ -131,8 +138,8 @@ void WalkDatabaseRecords(const DatabaseFiles& files, bool endsAtFileEnd,
                          const std::function<bool(std::string_view record)>& take) {
   const int keyLength = KeyLength(files.fields);
   for (;;) {
-    if (endsAtFileEnd && AtEnd(1)) return;
-    const std::string entry = ReadRecord(1, Site::DatabaseReadIndex);
+    if (endsAtFileEnd && AtEnd(IndexChannel)) return;
+    const std::string entry = ReadRecord(IndexChannel, Site::DatabaseReadIndex);
     if (!entry.empty() && entry[0] == '/') continue;
     if (!entry.empty() && entry[0] == '\\') return;
     // An entry that points to no record (past the end of the index, or a record number
@@ -142,7 +149,7 @@ void WalkDatabaseRecords(const DatabaseFiles& files, bool endsAtFileEnd,
       CloseDatabaseFiles();
       IndexFileCorrupted();
     }
-    if (!take(ReadRecord(2, record, Site::DatabaseReadData))) return;
+    if (!take(ReadRecord(DataChannel, record, Site::DatabaseReadData))) return;
   }
 }
 

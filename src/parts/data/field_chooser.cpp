@@ -18,18 +18,18 @@ struct HeadingLines {
 // The dash row among the first 6 lines and the line just above it. A dash row on the very
 // first line has no heading above it and is not taken for one.
 HeadingLines FindHeadingLines() {
-  OpenInput(1, State.DataFileName, Site::FieldChooserOpen);
+  OpenInput(FileChannel, State.DataFileName, Site::FieldChooserOpen);
   std::string previous;
   for (int n = 1; n <= DashRowSearch; ++n) {
-    std::string line = ReadLine(1, Site::FieldChooserRead);
+    std::string line = ReadLine(FileChannel, Site::FieldChooserRead);
     if (HasDashRule(line)) {
       if (n == 1) break;
-      Close(1, Site::FieldChooserClose);
+      Close(FileChannel, Site::FieldChooserClose);
       return {previous, line};
     }
     previous = std::move(line);
   }
-  Close(1, Site::FieldChooserClose);
+  Close(FileChannel, Site::FieldChooserClose);
   MessageThenMainMenu("not a valid report file!");
 }
 

@@ -11,14 +11,14 @@ constexpr int DashRowSearch = 11;  // lines after the header line
 // The next line into `line` at the site; false at the file's end when the walk was asked
 // to be told of it (`toldAtFileEnd`). A plain function: it runs for every line.
 bool NextLine(bool toldAtFileEnd, std::string& line, OperationSite site) {
-  if (toldAtFileEnd && AtEnd(1)) return false;
-  ReadLine(1, line, site);
+  if (toldAtFileEnd && AtEnd(FileChannel)) return false;
+  ReadLine(FileChannel, line, site);
   return true;
 }
 
 std::string ReadTitle() {
   for (;;) {
-    std::string line = ReadLine(1, Site::ReportReadTitle);
+    std::string line = ReadLine(FileChannel, Site::ReportReadTitle);
     if (!line.empty() && !IsBlankOnly(line)) return line;
   }
 }
@@ -38,7 +38,7 @@ struct HeaderFound {
 HeaderFound FindHeader() {
   HeaderFound found;
   for (int n = 0; n < HeaderSearch; ++n) {
-    std::string line = ReadLine(1, Site::ReportReadHeader);
+    std::string line = ReadLine(FileChannel, Site::ReportReadHeader);
     if (found.position != 0 && HasDashRule(line)) {
       found.readAhead.push_back(std::move(line));
       return found;
@@ -61,7 +61,7 @@ std::string FindDashRow(std::vector<std::string>& readAhead) {
   for (int n = 0; n < DashRowSearch; ++n) {
     const auto ahead = static_cast<std::size_t>(n);
     std::string line = ahead < readAhead.size() ? std::move(readAhead[ahead])
-                                                : ReadLine(1, Site::ReportReadDashRow);
+                                                : ReadLine(FileChannel, Site::ReportReadDashRow);
     if (HasDashRule(line)) return line;
   }
   NotARecordaFile(Site::ReportClose);
@@ -79,7 +79,7 @@ bool SkipPageHeading(bool toldAtFileEnd) {
 }  // namespace
 
 ReportHead OpenReport() {
-  OpenInput(1, State.DataFileName, Site::ReportOpen);
+  OpenInput(FileChannel, State.DataFileName, Site::ReportOpen);
   ReportHead head;
   head.title = ReadTitle();
   HeaderFound header = FindHeader();
@@ -116,5 +116,5 @@ void ReadReport() {
       return State.PointCount < capacity;
     });
   }
-  Close(1, Site::ReportClose);
+  Close(FileChannel, Site::ReportClose);
 }

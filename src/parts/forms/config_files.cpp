@@ -7,20 +7,19 @@
 
 namespace {
 
-constexpr int ConfigChannel = 1;
 constexpr int EdgeItems = 4;
 
 // Opens the data file's own configuration file, else the default one. Returns the site of
 // the read that belongs to the file that was opened, or nothing when neither exists.
 std::optional<Site> OpenConfigSource() {
   try {
-    OpenInput(ConfigChannel, ConfigFileName(), Site::ConfigOpenFile);
+    OpenInput(FileChannel, ConfigFileName(), Site::ConfigOpenFile);
     return Site::ConfigReadFile;
   } catch (const Fallback& fallback) {
     if (fallback.site != OperationSite(Site::ConfigOpenFile)) throw;
   }
   try {
-    OpenInput(ConfigChannel, DefaultConfigFileName(), Site::ConfigOpenDefault);
+    OpenInput(FileChannel, DefaultConfigFileName(), Site::ConfigOpenDefault);
     return Site::ConfigReadDefault;
   } catch (const Fallback& fallback) {
     if (fallback.site != OperationSite(Site::ConfigOpenDefault)) throw;
@@ -28,30 +27,14 @@ std::optional<Site> OpenConfigSource() {
   return std::nullopt;
 }
 
+// The seven items joined by commas.
+std::string ConfigLine(const ConfigTexts& texts) {
+  std::string line = texts[0];
+  for (std::size_t i = 1; i < texts.size(); ++i) line += "," + texts[i];
+  return line;
+}
+
 }  // namespace
-
-std::string DataFileStem() {
-  std::string stem = State.DataFileBase;
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  return stem;
-}
-
-std::vector<std::string> SplitItems(std::string_view line, int count) {
-  std::vector<std::string> items;
-  items.reserve(static_cast<std::size_t>(count));
-  for (int i = 1; i < count; ++i) {
-    const std::size_t comma = line.find(',');
-    if (comma == std::string_view::npos) {
-      items.emplace_back(line);
-      line = {};
-      continue;
-    }
-    items.emplace_back(line.substr(0, comma));
-    line.remove_prefix(comma + 1);
-  }
-  items.emplace_back(line);
-  return items;
-}
 
 std::string ConfigFileName() {
   return std::string(1, State.DataDrive) + ":" + DataFileStem() + ".ORB";
@@ -64,31 +47,24 @@ std::string DefaultConfigFileName() {
 void LoadConfig(std::vector<FormField>& fields) {
   const std::optional<Site> readSite = OpenConfigSource();
   if (!readSite) return;
-  const std::string line = ReadLine(ConfigChannel, *readSite);
+  const std::string line = ReadLine(FileChannel, *readSite);
   const std::vector<std::string> items = SplitItems(line, ConfigItems);
   for (int i = 0; i < ConfigItems && i < static_cast<int>(fields.size()); ++i) {
     std::string text = items[static_cast<std::size_t>(i)];
     if (text.empty() && i < EdgeItems) text = "  ";
     fields[static_cast<std::size_t>(i)].text = text;
   }
-  Close(ConfigChannel, Site::ConfigClose);
+  Close(FileChannel, Site::ConfigClose);
 }
 
-std::string ConfigLineFromScreen() {
-  const ConfigTexts texts = ConfigTextsFromScreen();
-  std::string line = texts[0];
-  for (std::size_t i = 1; i < texts.size(); ++i) line += "," + texts[i];
-  return line;
-}
-
-void SaveDefaultConfig() {
-  WriteTextFileSafely(DefaultConfigFileName(), ConfigLineFromScreen(),
+void SaveDefaultConfig(const ConfigTexts& texts) {
+  WriteTextFileSafely(DefaultConfigFileName(), ConfigLine(texts),
                       {Site::SaveDefaultOpen, Site::SaveDefaultWrite, Site::SaveDefaultClose,
                        Site::SaveDefaultReplace});
 }
 
-void SaveFileConfig() {
+void SaveFileConfig(const ConfigTexts& texts) {
   WriteTextFileSafely(
-      ConfigFileName(), ConfigLineFromScreen(),
+      ConfigFileName(), ConfigLine(texts),
       {Site::SaveFileOpen, Site::SaveFileWrite, Site::SaveFileClose, Site::SaveFileReplace});
 }

@@ -19,7 +19,6 @@ constexpr FormLine ConfigLines[] = {
     {"View menu? (Y/N)             [", 13, 44, 74, 75, "Y", '?'},
 };
 constexpr int ConfigFieldCount = 10;
-constexpr int ConfigFormMask = 832;  // F7, F9, F10
 
 struct EdgeLimits {
   int smallest;
@@ -137,11 +136,12 @@ AcceptResult CheckConfigTexts(const ConfigTexts& texts, PlotConfig& config) {
 }
 
 AcceptResult ConfigAcceptCheck(std::vector<FormField>&) {
-  const AcceptResult checked = CheckConfigTexts(ConfigTextsFromScreen(), State.PlotConfig);
+  const ConfigTexts texts = ConfigTextsFromScreen();
+  const AcceptResult checked = CheckConfigTexts(texts, State.PlotConfig);
   if (!checked.passed) return checked;
   // The questions count as answered no only when their cell holds "N".
-  if (!CellHolds(9, 74, 'N')) SaveDefaultConfig();
-  if (!CellHolds(11, 74, 'N')) SaveFileConfig();
+  if (!CellHolds(9, 74, 'N')) SaveDefaultConfig(texts);
+  if (!CellHolds(11, 74, 'N')) SaveFileConfig(texts);
   if (!CellHolds(13, 74, 'N')) {
     RunViewForm();
   } else {
@@ -152,7 +152,7 @@ AcceptResult ConfigAcceptCheck(std::vector<FormField>&) {
 
 void ConfigurePlot() {
   SetTextMode();
-  State.LiveKeyMask = ConfigFormMask;
+  State.LiveKeyMask = FormKeys;
   State.FieldCount = ConfigFieldCount;
   std::vector<FormField> fields = ConfigFormFields();
   ClearScreen();

@@ -241,10 +241,14 @@ void LayFormFields(std::vector<FormField>& fields) {
   // Fields printed later may cover cells of earlier ones: every buffer takes what its
   // cells finally show.
   for (FormField& field : fields) {
-    for (std::size_t i = 0; i < field.text.size(); ++i) {
-      field.text[i] = static_cast<char>(ReadScreenChar(field.row, field.column + int(i)));
-    }
+    field.text = CellText(field.row, field.column, static_cast<int>(field.text.size()));
   }
+}
+
+std::string CellText(int row, int column, int width) {
+  std::string text;
+  for (int i = 0; i < width; ++i) text += static_cast<char>(ReadScreenChar(row, column + i));
+  return text;
 }
 
 void ClearMessageArea() {

@@ -60,6 +60,8 @@ struct FormLine {
 std::vector<FormField> FormLineFields(std::span<const FormLine> lines);
 // Each line's prompt and closing bracket.
 void DrawFormLines(std::span<const FormLine> lines);
+// The characters of `width` screen cells from (row, column): what the checks read.
+std::string CellText(int row, int column, int width);
 
 // ---- The plot-configuration form ----
 // After reading: the configuration form, the view form if asked for; sets PlotConfig and
@@ -96,10 +98,10 @@ std::string DefaultConfigFileName();
 // Fields 1-7 from this data file's configuration file, else from the default one; a
 // missing pair leaves the fields as they are.
 void LoadConfig(std::vector<FormField>& fields);
-// The seven items as the screen shows them, joined by commas.
-std::string ConfigLineFromScreen();
-void SaveDefaultConfig();
-void SaveFileConfig();
+// The seven items joined by commas, written as the default file or this data file's own.
+// The form passes the texts its cells show (ConfigTextsFromScreen).
+void SaveDefaultConfig(const ConfigTexts& texts);
+void SaveFileConfig(const ConfigTexts& texts);
 
 // ---- The view form and view files ----
 // The view form: its file read, the form run until its ranges are accepted, its file
@@ -129,22 +131,12 @@ void LoadViewFile(std::vector<FormField>& fields);
 void FillViewFields(std::vector<FormField>& fields, std::string_view line);
 void SaveViewFile(const std::vector<FormField>& fields);
 
-// A number read from a field's characters, right to left: blanks skipped, a "-" in a
-// signed field negates and stops, a "+" in a signed field skipped; empty when exactly
-// seven blanks were seen. Saturates at the largest 32-bit float.
+// A number read from a field's characters as its cells show them (ViewTextsFromScreen),
+// right to left: blanks skipped, a "-" in a signed field negates and stops, a "+" in a
+// signed field skipped; empty when exactly seven blanks were seen. Saturates at the largest
+// 32-bit float.
 struct FieldNumber {
   float value = 0;
   bool empty = false;
 };
-FieldNumber FieldTextNumber(std::string_view text, bool isSigned);
-// The same from `width` screen cells from (row, column).
-FieldNumber ParseFieldNumber(int row, int column, int width, bool isSigned);
-// The characters of `width` screen cells from (row, column).
-std::string CellText(int row, int column, int width);
-
-// ---- Shared by both file kinds ----
-// Items 1..count-1 are the texts before each of the first count-1 commas, the last item
-// all that follows; missing items are empty.
-std::vector<std::string> SplitItems(std::string_view line, int count);
-// DataFileBase without the blanks that fill it to 8 characters.
-std::string DataFileStem();
+FieldNumber ParseFieldNumber(std::string_view text, bool isSigned);

@@ -17,15 +17,13 @@ constexpr FormLine ViewLines[] = {
     {"Save for this file (Y/N) [", 17, 11, 37, 38, "N", '?'},
 };
 constexpr int ViewFieldCount = 7;
-constexpr int ViewChannel = 1;
-constexpr int ViewFormMask = 832;  // F7, F9, F10
 
 enum ViewFieldNumber { MinX = 1, MaxX, SpacingX, MinY, MaxY, SpacingY, SaveAnswer };
 
 // Range field `number` (from 1) of the texts as a number; the minima and maxima are signed.
 FieldNumber ReadViewText(const ViewTexts& texts, int number) {
   const std::size_t i = static_cast<std::size_t>(number - 1);
-  return FieldTextNumber(texts[i], ViewLines[i].type == 'W');
+  return ParseFieldNumber(texts[i], ViewLines[i].type == 'W');
 }
 
 AcceptResult Fail(int field, int message) {
@@ -39,7 +37,7 @@ float Saturated(float x) {
 
 }  // namespace
 
-FieldNumber FieldTextNumber(std::string_view text, bool isSigned) {
+FieldNumber ParseFieldNumber(std::string_view text, bool isSigned) {
   // Whole entries of up to seven digits are exact either way; longer ones (only from a
   // hand-edited view file) are summed wide and saturate instead of overflowing.
   double value = 0;
@@ -61,16 +59,6 @@ FieldNumber FieldTextNumber(std::string_view text, bool isSigned) {
   }
   const double largest = std::numeric_limits<float>::max();
   return {static_cast<float>(std::clamp(value, -largest, largest)), blanks == 7};
-}
-
-std::string CellText(int row, int column, int width) {
-  std::string text;
-  for (int i = 0; i < width; ++i) text += static_cast<char>(ReadScreenChar(row, column + i));
-  return text;
-}
-
-FieldNumber ParseFieldNumber(int row, int column, int width, bool isSigned) {
-  return FieldTextNumber(CellText(row, column, width), isSigned);
 }
 
 std::string ViewFileName() {
@@ -96,13 +84,13 @@ void DrawViewForm() {
 
 void LoadViewFile(std::vector<FormField>& fields) {
   try {
-    OpenInput(ViewChannel, ViewFileName(), Site::ViewOpen);
+    OpenInput(FileChannel, ViewFileName(), Site::ViewOpen);
   } catch (const Fallback& fallback) {
     if (fallback.site != OperationSite(Site::ViewOpen)) throw;
     return;
   }
-  FillViewFields(fields, ReadLine(ViewChannel, Site::ViewRead));
-  Close(ViewChannel, Site::ViewClose);
+  FillViewFields(fields, ReadLine(FileChannel, Site::ViewRead));
+  Close(FileChannel, Site::ViewClose);
 }
 
 void FillViewFields(std::vector<FormField>& fields, std::string_view line) {
@@ -181,8 +169,8 @@ AcceptResult ViewAcceptCheck(std::vector<FormField>& fields) {
 
 void RunViewForm() {
   SetTextMode();
-  KeyTrapOff(10);
-  State.LiveKeyMask = ViewFormMask;
+  KeyTrapOff(F10);
+  State.LiveKeyMask = FormKeys;
   // The form's keys are armed before the view file is read: a press remembered from the
   // screen before (F1 pressed on the plot screen, say) must not run that screen's command
   // in the middle of the read, with the view file still open.

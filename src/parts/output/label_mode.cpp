@@ -8,6 +8,10 @@ int LabelY = 0;
 
 namespace {
 
+// F6 is the mode itself. The data line's F10 joins them over a drawn plot whose data line
+// is shown, and the view menu's F5 leaves them over a loaded plot.
+constexpr int LabelModeKeys = KeySet(F1, F2, F3, F4, F5, F7, F9);
+
 constexpr int LabelXMax = ScreenWidth - 8;   // 632
 constexpr int LabelYMax = ScreenHeight - 8;  // 192
 constexpr int GlyphRecordSize = 20;
@@ -182,11 +186,11 @@ void LabelKey(std::string_view key) {
 }
 
 void LabelMode() {
-  State.LiveKeyMask = 351;
+  State.LiveKeyMask = LabelModeKeys;
   if (State.PlotLoaded == 1) {
-    State.LiveKeyMask -= 16;  // no view menu without data
+    State.LiveKeyMask &= ~KeySet(F5);  // no view menu without data
   } else if (State.DataLineState == 1) {
-    State.LiveKeyMask += 512;  // F10 is trapped only over a drawn plot
+    State.LiveKeyMask |= KeySet(F10);  // F10 is trapped only over a drawn plot
   }
   ShowKeyBar();
 

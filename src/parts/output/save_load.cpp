@@ -5,6 +5,9 @@
 
 namespace {
 
+// A plot read back from its file: neither the view menu nor the data line without its data.
+constexpr int LoadedPlotKeys = KeySet(F1, F3, F4, F6, F7, F9);
+
 constexpr std::string_view SavePrompt = "filename for saved plot > ";
 constexpr int SavedPlotNameLength = 8;
 
@@ -154,11 +157,11 @@ void LoadPlot() {
   SetTextMode();  // the plot and any label cursor go with the graphics screen
   State.PlotDrawn = 0;
   State.LabelModeActive = 0;
-  KeyTrapOff(10);
+  KeyTrapOff(F10);
 
   State.ChooserPrompt = "Which plot do you want to load:";
   State.PlotLoaded = 1;
-  State.LiveKeyMask = 256;
+  State.LiveKeyMask = MenuKeyOnly;
   ClearScreen();
   ShowKeyBar();
   PrintAtHidden(10, 30, "Working.......", true);
@@ -175,14 +178,14 @@ void LoadPlot() {
   State.DataFileBase = chosen;
 
   // Every key is refused while the file is read and the clean copy taken.
-  State.LiveKeyMask = 0;
+  State.LiveKeyMask = NoKeys;
   ShowKeyBar();
   SetGraphicsMode();
   LoadImage(DriveFile(TrimmedBase(State.DataFileBase) + DataFileExtension(DataFileKind::SavedPlot)),
             Site::LoadReadImage);
   CopyToCleanImage();
 
-  State.LiveKeyMask = 365;
+  State.LiveKeyMask = LoadedPlotKeys;
   ShowKeyBar();
   MenuWait();
 }

@@ -70,7 +70,7 @@ void PrintScreen() {
     return;
   }
   const int savedMask = State.LiveKeyMask;
-  State.LiveKeyMask = 0;  // every function key only rings while printing
+  State.LiveKeyMask = NoKeys;
   ArmKeys();
   const int savedLabelMode = State.LabelModeActive;
   if (savedLabelMode == 1) ToggleLabelCursor();  // not onto the paper

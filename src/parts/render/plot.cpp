@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr int DrawingKeys = 256;  // F9 only
-constexpr int NoKeys = 0;
-constexpr int PlotScreenKeys = 895;  // F1-F7, F9, F10
-constexpr int DataLineKey = 10;
+constexpr int PlotScreenKeys = KeySet(F1, F2, F3, F4, F5, F6, F7, F9, F10);
+constexpr FunctionKey DataLineKey = F10;
 constexpr int DataLineRow = 24;
 constexpr int DataLineBlanks = 78;
 
@@ -100,7 +98,7 @@ void DrawPlotScreen(bool dataLine) {
 
 void DrawPlot(PlotArea area) {
   StartPlotScreen(area);
-  SetKeys(DrawingKeys);
+  SetKeys(MenuKeyOnly);
   DrawPlotPicture();
 
   SetKeys(NoKeys);

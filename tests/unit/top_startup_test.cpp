@@ -1,12 +1,12 @@
 // The title box, the two questions, and the loading of the text table.
 #include "base/sites.h"
-#include "control_test_support.h"
+#include "program_test_support.h"
 
 namespace {
 
-using namespace control_test;
+using namespace program_test;
 
-using StartupTest = ControlTest;
+using StartupTest = RecoveryArmedTest;
 
 constexpr char DoubleVertical = static_cast<char>(186);
 constexpr char Medium = static_cast<char>(177);

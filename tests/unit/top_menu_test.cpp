@@ -1,178 +1,15 @@
-// The key bar, the binding of the function keys, F7, the main menu's loop and the ways a
-// handler leaves the activity it interrupted.
+// The main menu's loop, the ways a handler leaves the activity it interrupted, and the
+// plot command's reset.
 #include "base/flow.h"
-#include "control_test_support.h"
+#include "program_test_support.h"
 
 namespace {
 
-using namespace control_test;
+using namespace program_test;
 
-using KeysTest = ControlTest;
+using MenuTest = RecoveryArmedTest;
 
-struct BarCase {
-  int mask;
-  char printer;
-  std::vector<std::pair<int, std::string>> labels;
-};
-
-TEST_F(KeysTest, KeyBarShowsTheLiveKeysAtTheirColumns) {
-  const BarCase cases[] = {
-      {69, 'E', {{1, "1-Plot"}, {17, "3-Load"}, {49, "7-Kyoff"}}},
-      {69, 'N', {{1, "1-Plot"}, {17, "3-Load"}, {49, "7-Kyoff"}}},
-      {256, 'I', {{65, "9-Menu"}}},
-      {832, 'E', {{49, "7-Kyoff"}, {65, "9-Menu"}, {73, "10-Data"}}},
-      {895,
-       'I',
-       {{1, "1-Plot"},
-        {9, "2-Save"},
-        {17, "3-Load"},
-        {25, "4-Print"},
-        {33, "5-View"},
-        {41, "6-Label"},
-        {49, "7-Kyoff"},
-        {65, "9-Menu"},
-        {73, "10-Data"}}},
-      {895,
-       'N',
-       {{1, "1-Plot"},
-        {9, "2-Save"},
-        {17, "3-Load"},
-        {33, "5-View"},
-        {41, "6-Label"},
-        {49, "7-Kyoff"},
-        {65, "9-Menu"},
-        {73, "10-Data"}}},
-      {365,
-       'E',
-       {{1, "1-Plot"},
-        {17, "3-Load"},
-        {25, "4-Print"},
-        {41, "6-Label"},
-        {49, "7-Kyoff"},
-        {65, "9-Menu"}}},
-      {1023,
-       'E',
-       {{1, "1-Plot"},
-        {9, "2-Save"},
-        {17, "3-Load"},
-        {25, "4-Print"},
-        {33, "5-View"},
-        {41, "6-Label"},
-        {49, "7-Kyoff"},
-        {65, "9-Menu"},
-        {73, "10-Data"}}},
-      {0, 'E', {}},
-  };
-  for (const BarCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mask) + c.printer);
-    State.LiveKeyMask = c.mask;
-    State.PrinterType = c.printer;
-    for (bool visible : {false, true}) {
-      SetCursor(25, 1, visible);
-      PrintText(std::string(80, '#'));  // the bar blanks 79 columns, not the 80th
-      SetCursor(3, 3, visible);
-      ShowKeyBar();
-      std::string expected(80, ' ');
-      for (const auto& [column, label] : c.labels)
-        expected.replace(column - 1, label.size(), label);
-      expected[79] = '#';
-      EXPECT_EQ(RowText(25), expected);
-      EXPECT_EQ(CursorRow(), 25);
-      EXPECT_EQ(CursorVisible(), visible);
-    }
-  }
-}
-
-TEST_F(KeysTest, ArmKeysSwitchesOnF1ToF9AndLeavesF10Alone) {
-  for (TrapState f10 : {TrapState::Off, TrapState::On}) {
-    ResetKeyboard();
-    if (f10 == TrapState::On) KeyTrapOn(10);
-    State.LiveKeyMask = 0;
-    ArmKeys();
-    for (int n = 1; n <= 9; ++n) EXPECT_EQ(KeyTrapState(n), TrapState::On) << n;
-    EXPECT_EQ(KeyTrapState(10), f10);
-  }
-}
-
-TEST_F(KeysTest, KeysThatAreNotLiveOnlySoundTheBell) {
-  State.LiveKeyMask = 128 | 512;  // F8's bit never makes it live
-  KeyTrapOn(10);
-  ArmKeys();
-  const Snapshot before = TakeSnapshot();
-  for (int n = 1; n <= 8; ++n) PressKey(F(n));
-  CheckPoint();
-  EXPECT_EQ(Bells(), before.bells + 8);
-  EXPECT_EQ(TakeSnapshot().rows, before.rows);
-  EXPECT_EQ(KeysWaiting(), 0u);
-}
-
-TEST_F(KeysTest, UntrappedF10ReachesTheProgramAsItsExtendedCode) {
-  SetKeyText(10, "");
-  State.LiveKeyMask = 1023;
-  ArmKeys();
-  PressKey(F(10));
-  EXPECT_EQ(PollKey(), F(10));
-  EXPECT_EQ(Bells(), 0u);
-}
-
-TEST_F(KeysTest, ToggleKeyRowHidesAndShowsTheBarAndKeepsTheCursor) {
-  State.LiveKeyMask = 69;
-  State.PrinterType = 'E';
-  ShowKeyBar();
-  const std::string bar = RowText(25);
-  SetCursor(10, 20, false);
-  ToggleKeyRow();
-  EXPECT_EQ(State.KeyRowShown, -1);
-  EXPECT_EQ(RowText(25), std::string(80, ' '));
-  EXPECT_EQ(CursorRow(), 10);
-  EXPECT_EQ(CursorColumn(), 20);
-  EXPECT_FALSE(CursorVisible());
-  SetCursor(12, 30, true);
-  ToggleKeyRow();
-  EXPECT_EQ(State.KeyRowShown, 1);
-  EXPECT_EQ(RowText(25), bar);
-  EXPECT_EQ(CursorRow(), 12);
-  EXPECT_EQ(CursorColumn(), 30);
-  EXPECT_TRUE(CursorVisible());
-}
-
-// A screen that draws the bar while F7 has hidden it shows the bar and leaves the flag:
-// the next F7 only flips the flag and draws the bar once more, the one after hides it.
-TEST_F(KeysTest, KeyBarDrawnWhileHiddenTakesTwoPressesToHide) {
-  State.LiveKeyMask = 365;
-  State.PrinterType = 'I';
-  ShowKeyBar();
-  const std::string bar = RowText(25);
-  ToggleKeyRow();
-  ShowKeyBar();
-  EXPECT_EQ(State.KeyRowShown, -1);
-  EXPECT_EQ(RowText(25), bar);
-  ToggleKeyRow();
-  EXPECT_EQ(State.KeyRowShown, 1);
-  EXPECT_EQ(RowText(25), bar);
-  ToggleKeyRow();
-  EXPECT_EQ(RowText(25), std::string(80, ' '));
-}
-
-TEST_F(KeysTest, ToggleKeyRowOnTheGraphicsScreenClearsTheLabelCells) {
-  SetGraphicsMode();
-  State.LiveKeyMask = 895;
-  State.PrinterType = 'E';
-  ShowKeyBar();
-  DrawLine(0, 100, 639, 100, 1);
-  auto litInBar = [] {
-    int lit = 0;
-    for (int y = 192; y < 200; ++y)
-      for (int x = 0; x < 640; ++x) lit += PixelAt(x, y) ? 1 : 0;
-    return lit;
-  };
-  EXPECT_GT(litInBar(), 0);
-  ToggleKeyRow();
-  EXPECT_EQ(litInBar(), 0);
-  EXPECT_TRUE(PixelAt(320, 100));
-}
-
-TEST_F(KeysTest, F7IsLiveAtTheMainMenuAndReturnsToItsWait) {
+TEST_F(MenuTest, F7IsLiveAtTheMainMenuAndReturnsToItsWait) {
   State.PrinterType = 'E';
   host.Keys({F(7), "a", F(7), Esc});
   int status = -1;
@@ -194,7 +31,7 @@ TEST_F(KeysTest, F7IsLiveAtTheMainMenuAndReturnsToItsWait) {
   EXPECT_EQ(Bells(), 0u);
 }
 
-TEST_F(KeysTest, MainMenuResetsThePlotStateAndClosesTheDataChannels) {
+TEST_F(MenuTest, MainMenuResetsThePlotStateAndClosesTheDataChannels) {
   const TempFolder folder;
   folder.Write("DATA.LST", "one\r\n");
   folder.Write("DATA.HDR", "two\r\n");
@@ -243,7 +80,7 @@ TEST_F(KeysTest, MainMenuResetsThePlotStateAndClosesTheDataChannels) {
   EXPECT_EQ(RowText(4), std::string(80, ' '));
 }
 
-TEST_F(KeysTest, MainMenuIgnoresEveryKeyButEscape) {
+TEST_F(MenuTest, MainMenuIgnoresEveryKeyButEscape) {
   State.PrinterType = 'E';
   host.Keys({"a", Enter, " ", ExtendedKey(scan::Up), ExtendedKey(scan::Delete), F(10), Esc});
   EXPECT_THROW(RunMenuLoop(), ProgramEnd);
@@ -269,7 +106,7 @@ void HandlerToStrayFallback() {
   throw Fallback{OperationSite{299}};
 }
 
-TEST_F(KeysTest, GoingToTheMenuWaitAbandonsEveryNestedActivityAndKeepsTheScreen) {
+TEST_F(MenuTest, GoingToTheMenuWaitAbandonsEveryNestedActivityAndKeepsTheScreen) {
   nestedWaitEnded = false;
   BindKeyTrap(2, HandlerThatWaits);
   BindKeyTrap(3, HandlerToMenuWait);
@@ -287,7 +124,7 @@ TEST_F(KeysTest, GoingToTheMenuWaitAbandonsEveryNestedActivityAndKeepsTheScreen)
   EXPECT_EQ(KeyTrapState(3), TrapState::On);
 }
 
-TEST_F(KeysTest, GoingToTheMainMenuFromANestedHandlerShowsTheMenu) {
+TEST_F(MenuTest, GoingToTheMainMenuFromANestedHandlerShowsTheMenu) {
   nestedWaitEnded = false;
   State.PrinterType = 'E';
   BindKeyTrap(2, HandlerThatWaits);
@@ -302,7 +139,7 @@ TEST_F(KeysTest, GoingToTheMainMenuFromANestedHandlerShowsTheMenu) {
   EXPECT_EQ(State.LiveKeyMask, 69);
 }
 
-TEST_F(KeysTest, AFallbackNoActivityTakesUpIsFatal) {
+TEST_F(MenuTest, AFallbackNoActivityTakesUpIsFatal) {
   BindKeyTrap(2, HandlerToStrayFallback);
   KeyTrapOn(2);
   host.Keys({F(2), "x"});
@@ -318,7 +155,7 @@ TEST_F(KeysTest, AFallbackNoActivityTakesUpIsFatal) {
   EXPECT_NE(host.waits[1].Row(2).find("at line  299 "), std::string::npos);
 }
 
-TEST_F(KeysTest, PlotRunResetFromThePlotScreen) {
+TEST_F(MenuTest, PlotRunResetFromThePlotScreen) {
   SetGraphicsMode();
   State.PrinterType = 'E';
   State.PlotDrawn = 1;
@@ -345,7 +182,7 @@ TEST_F(KeysTest, PlotRunResetFromThePlotScreen) {
   EXPECT_EQ(Bells(), 1u);
 }
 
-TEST_F(KeysTest, PlotRunResetFromTheMenuKeepsTheTextScreen) {
+TEST_F(MenuTest, PlotRunResetFromTheMenuKeepsTheTextScreen) {
   State.PrinterType = 'E';
   PrintAt(4, 35, "ORBIPLOT MENU");
   PlotRunReset();

@@ -2,20 +2,20 @@
 // would press at its messages.
 #include "base/flow.h"
 #include "base/sites.h"
-#include "control_test_support.h"
+#include "program_test_support.h"
 
 namespace {
 
-using namespace control_test;
+using namespace program_test;
 
 const std::string DiskNotReadyText =
     "Disk not ready -- press any key when ready (ESC to main menu)";
 const std::string WriteProtectedText = "disk is write protected... press any key to continue";
 
-class RecoveryTest : public ControlTest {
+class RecoveryTest : public RecoveryArmedTest {
  protected:
   void SetUp() override {
-    ControlTest::SetUp();
+    RecoveryArmedTest::SetUp();
     folder_.Write("DATA.LST", "line one\r\nline two\r\n");
     MapDrive('A', folder_.Path().string(), false);
   }
