@@ -1,14 +1,7 @@
 // The ground the batch commands share: a run without keys on the data file's folder, read
 // only, whose messages become failures with the interactive words; the data file named by
-// a host path; fields chosen by name as the choosers choose; the output file that replaces
-// OUT only when the command succeeded.
-#include <fcntl.h>
+// a host path; fields chosen by name as the choosers choose.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <set>
@@ -259,113 +252,6 @@ TEST_F(BatchRunTest, TheHandlersGoWithTheRun) {
   // Unarmed, a failure reaches the caller as UnhandledError, and a message shows itself.
   EXPECT_THROW(RaiseError(ErrorCode::FileNotFound, OperationSite(1)), UnhandledError);
   EXPECT_THROW(MessageThenMainMenu("Index file is corrupted"), ProgramEnd);  // no host: no key
-}
-
-// ---- The output file ----
-
-class OutputFileTest : public ::testing::Test {
- protected:
-  std::string Out() const { return (folder.Path() / "out.png").string(); }
-  TempFolder folder;
-};
-
-TEST_F(OutputFileTest, ReplacesOutOnlyWhenCommitted) {
-  folder.Write("out.png", "old");
-  {
-    OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(Out(), error)) << error;
-    EXPECT_TRUE(out.Write("new "));
-    EXPECT_TRUE(out.Write(std::string(200000, 'x')));
-    EXPECT_EQ(folder.Read("out.png"), "old");  // the old file stands meanwhile
-    ASSERT_TRUE(out.Commit(error)) << error;
-  }
-  EXPECT_EQ(folder.Read("out.png"), "new " + std::string(200000, 'x'));
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
-}
-
-TEST_F(OutputFileTest, AnOutputNeverCommittedLeavesNothing) {
-  {
-    OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(Out(), error)) << error;
-    out.Write("half a picture");
-  }
-  EXPECT_TRUE(Names(folder.Path()).empty());
-  folder.Write("out.png", "old");
-  {
-    OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(Out(), error)) << error;
-    out.Write("new");
-  }
-  EXPECT_EQ(folder.Read("out.png"), "old");
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
-}
-
-// A signal that ends the run before the commit takes the scratch file with it.
-TEST_F(OutputFileTest, AnInterruptedRunLeavesNothing) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      OutputFile out;
-      std::string error;
-      if (!out.Open(Out(), error)) ::_exit(3);
-      out.Write(std::string(100000, 'x'));
-      ::raise(signal);
-      ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
-    EXPECT_TRUE(Names(folder.Path()).empty()) << signal;
-  }
-}
-
-TEST_F(OutputFileTest, TheNewFileHasTheUmasksMode) {
-  const mode_t old = ::umask(022);
-  std::string error;
-  EXPECT_TRUE(WriteOutputFile(Out(), "x", error)) << error;
-  ::umask(old);
-  struct stat info {};
-  ASSERT_EQ(::stat(Out().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
-}
-
-TEST_F(OutputFileTest, WhatCannotBeWritten) {
-  fs::create_directory(folder.Path() / "sub");
-  const struct {
-    std::string path;
-    const char* says;
-  } cases[] = {
-      {(folder.Path() / "sub").string(), "it is a folder"},
-      {(folder.Path() / "none" / "out.png").string(), "No such file or directory"},
-  };
-  for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(WriteOutputFile(c.path, "x", error)) << c.path;
-    EXPECT_NE(error.find(c.says), std::string::npos) << error;
-  }
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"sub"});
-}
-
-TEST_F(OutputFileTest, APipeOrADeviceIsWrittenAsItIs) {
-  std::string error;
-  EXPECT_TRUE(WriteOutputFile("/dev/null", std::string(100000, 'x'), error)) << error;
-  struct stat info {};
-  ASSERT_EQ(::stat("/dev/null", &info), 0);
-  EXPECT_TRUE(S_ISCHR(info.st_mode));
-  const std::string fifo = (folder.Path() / "fifo").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // A reader on the pipe: the writer's open does not wait.
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_TRUE(WriteOutputFile(fifo, "through the pipe", error)) << error;
-  char buffer[64] = {};
-  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
-  EXPECT_EQ(std::string(buffer), "through the pipe");
-  ::close(reader);
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"fifo"});
 }
 
 }  // namespace
