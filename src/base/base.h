@@ -48,6 +48,10 @@ void ErrorRecovery(ErrorCode code, OperationSite site);
 bool RecoveryActive();
 // The code of the error the recovery handled last.
 ErrorCode LastErrorCode();
+// "Cannot read A:SALES.LST -- Permission denied....press any key to continue": the message
+// for a file that cannot be read, the reason cut so that the line keeps within 79
+// columns (the file's name never is).
+std::string CannotReadMessage(std::string_view file, std::string_view reason);
 // Whether a site is one of the print command's printer operations, whose faults end the
 // printout at its clean-up.
 bool IsPrintSite(OperationSite site);

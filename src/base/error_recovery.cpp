@@ -224,19 +224,15 @@ void GiveUpReading(const ReadFile& read) {
   IndexFileCorrupted();
 }
 
-// Any other file that cannot be read: its name and the system's reason on row 1 (the
-// reason cut to keep the line within 79 columns), one key, the row cleared, the main menu.
+// Any other file that cannot be read: its name and the system's reason on row 1, one key,
+// the whole row cleared, the main menu.
 [[noreturn]] void CannotRead(ErrorCode code, OperationSite) {
-  constexpr std::string_view Tail = "....press any key to continue";
-  constexpr std::size_t Longest = 79;
   const ReadFile read = LastReadFile(code);
   GiveUpReading(read);
-  const std::string head = "Cannot read " + read.file + " -- ";
-  const std::size_t room = Longest - std::min(Longest, head.size() + Tail.size());
   SetCursor(1, 1, false);
-  BlankRow(1);
+  BlankRow(1, TextColumns);
   SoundBell();
-  PrintAt(1, 1, head + read.reason.substr(0, room) + std::string(Tail));
+  PrintAt(1, 1, CannotReadMessage(read.file, read.reason));
   WaitAnyKey();
   BlankRow(1, TextColumns);
   throw GoToMainMenu{};
@@ -328,6 +324,14 @@ class FlagWhile {
 };
 
 }  // namespace
+
+std::string CannotReadMessage(std::string_view file, std::string_view reason) {
+  constexpr std::string_view Tail = "....press any key to continue";
+  constexpr std::size_t Longest = 79;
+  const std::string head = "Cannot read " + std::string(file) + " -- ";
+  const std::size_t room = Longest - std::min(Longest, head.size() + Tail.size());
+  return head + std::string(reason.substr(0, room)) + std::string(Tail);
+}
 
 bool IsPrintSite(OperationSite site) {
   return site.number >= static_cast<int>(Site::PrinterOpen) &&

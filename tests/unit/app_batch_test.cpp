@@ -43,12 +43,13 @@ class BatchRunTest : public ::testing::Test {
     EXPECT_TRUE(file) << error;
     return file.value_or(BatchDataFile{});
   }
-  // The words `work` gives up with in a run on `name`, or "" when it ends normally.
+  // The words `work` gives up with in a run on `name` (after the other file they are about,
+  // if any, and ": "), or "" when it ends normally.
   std::string FailureOf(std::string_view name, const std::function<void()>& work) {
     try {
       RunWithoutKeys(File(name), work);
     } catch (const BatchFailure& failure) {
-      return failure.words;
+      return failure.file.empty() ? failure.words : failure.file + ": " + failure.words;
     }
     return "";
   }
@@ -201,15 +202,22 @@ TEST_F(BatchRunTest, MessagesBecomeFailuresWithTheirWords) {
          ReadDatabaseValues(files, files.fields[0]);
        },
        "Index file is corrupted"},
+      // A listing gone once chosen, and another file the run reads: the system's words,
+      // and which file when it is not the data file.
+      {"NOTLIST.LST", [] { OpenInput(1, "A:NOTLIST.LST", Site::ReportOpen); }, ""},
+      {"GONE.LST", [] { OpenInput(1, "A:GONE.LST", Site::ReportOpen); },
+       "cannot read: No such file or directory"},
+      {"NOTLIST.LST", [] { OpenInput(1, "A:MISSING.LST", Site::ReportOpen); },
+       "MISSING.LST: cannot read: No such file or directory"},
       // A file the program opens at a site without an answer of its own: the fatal-error
       // screen's words.
-      {"NOTLIST.LST", [] { OpenInput(1, "A:MISSING.LST", Site::ReportOpen); },
+      {"NOTLIST.LST", [] { OpenInput(1, "A:MISSING.LST", Site::CopyLoadImage); },
        "error = 53 at line "},
   };
   for (const auto& c : cases) {
     const std::string words = FailureOf(c.file, c.work);
     if (std::string_view(c.words).ends_with("line ")) {
-      EXPECT_EQ(words, c.words + std::to_string(static_cast<int>(Site::ReportOpen))) << c.file;
+      EXPECT_EQ(words, c.words + std::to_string(static_cast<int>(Site::CopyLoadImage))) << c.file;
     } else {
       EXPECT_EQ(words, c.words) << c.file;
     }
