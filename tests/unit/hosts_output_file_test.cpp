@@ -54,6 +54,14 @@ int WaitFor(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Whether the folder's file system makes files without a name.
+bool MakesFilesWithoutAName(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 TEST_P(OutputFileTest, ReplacesOutOnlyWhenCommitted) {
   folder.Write("out.png", "old");
   {
@@ -63,6 +71,9 @@ TEST_P(OutputFileTest, ReplacesOutOnlyWhenCommitted) {
     EXPECT_TRUE(out.Write("new "));
     EXPECT_TRUE(out.Write(std::string(200000, 'x')));
     EXPECT_EQ(folder.Read("out.png"), "old");  // the old file stands meanwhile
+    // The scratch file has a name only where it must.
+    const bool anonymous = GetParam() == Scratch::Anonymous && MakesFilesWithoutAName(folder.Path());
+    EXPECT_EQ(Names(folder.Path()).size(), anonymous ? 1u : 2u);
     ASSERT_TRUE(out.Commit(error)) << error;
   }
   EXPECT_EQ(folder.Read("out.png"), "new " + std::string(200000, 'x'));
