@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <vector>
@@ -250,47 +251,51 @@ bool OutputFile::OpenScratch(std::string& error) {
     }
   }
   RemoveStaleScratchOnce(folder_);
-  for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-    const std::string scratch = Beside(folder_, NextScratchName());
-    // The slot is taken first, so that no moment passes with a file a signal would leave.
-    pending_ = AddPending(scratch);
-    fd_ = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      ownsFd_ = true;
-      scratch_ = scratch;
-      return true;
-    }
-    const int failure = errno;
-    DropPending(pending_);
-    if (failure != EEXIST) {
-      error = Reason(failure);
-      return false;
-    }
+  int failure = 0;
+  if (!UnderNewScratchName(
+          [&](const std::string& scratch) {
+            fd_ = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                         0666);
+            return fd_ >= 0;
+          },
+          failure)) {
+    error = Reason(failure);
+    return false;
   }
-  error = Reason(EEXIST);
-  return false;
+  ownsFd_ = true;
+  return true;
 }
 
 // Gives the whole scratch file without a name a new hidden name beside OUT, for the rename.
 bool OutputFile::NameScratch() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  anonymous_ = false;
+  return UnderNewScratchName(
+      [&](const std::string& scratch) {
+        return ::linkat(fd_, "", AT_FDCWD, scratch.c_str(), AT_EMPTY_PATH) == 0 ||
+               ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, scratch.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      },
+      writeError_);
+}
+
+// Makes a file under a new scratch name beside OUT (`make` false: not made, errno says
+// why), another name while the one tried is taken. The name is put among those a signal
+// removes before the file is made, so that no moment passes with a file a signal would
+// leave. False with the system's error in `error`.
+bool OutputFile::UnderNewScratchName(const std::function<bool(const std::string&)>& make,
+                                     int& error) {
   for (int attempt = 0; attempt < NameAttempts; ++attempt) {
     const std::string scratch = Beside(folder_, NextScratchName());
     pending_ = AddPending(scratch);
-    if (::linkat(fd_, "", AT_FDCWD, scratch.c_str(), AT_EMPTY_PATH) == 0 ||
-        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, scratch.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (make(scratch)) {
       scratch_ = scratch;
-      anonymous_ = false;
       return true;
     }
-    const int failure = errno;
+    error = errno;
     DropPending(pending_);
-    if (failure != EEXIST) {
-      writeError_ = failure;
-      return false;
-    }
+    if (error != EEXIST) return false;
   }
-  writeError_ = EEXIST;
+  error = EEXIST;
   return false;
 }
 

@@ -15,6 +15,7 @@
 // rename over.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,7 @@ class OutputFile {
   bool Flush();
   bool OpenScratch(std::string& error);
   bool NameScratch();
+  bool UnderNewScratchName(const std::function<bool(const std::string&)>& make, int& error);
   void Abandon();
 
   int fd_ = -1;

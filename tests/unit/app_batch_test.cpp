@@ -18,16 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_pc::FolderNames;
 using test_pc::TempFolder;
-
-// The names a folder holds.
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 const std::string Listing =
     "SALES\r\n\r\nMONTH   AMOUNT\r\n-----   ------\r\nJAN       10\r\nFEB       20\r\n"
@@ -228,13 +220,13 @@ TEST_F(BatchRunTest, MessagesBecomeFailuresWithTheirWords) {
 // folder as it was; SCREEN.BAS, configuration and view files are never made.
 TEST_F(BatchRunTest, NothingIsWrittenIntoTheDataFilesFolder) {
   folder.Write("SALES.LST", Listing);
-  const std::set<std::string> before = Names(folder.Path());
+  const std::set<std::string> before = FolderNames(folder.Path());
   EXPECT_EQ(FailureOf("SALES.LST", [] { SaveDefaultConfig(); }), "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "B:OTHER.TXT", Site::SaveFileOpen); }),
             "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "OTHER.TXT", Site::SaveFileOpen); }),
             "disk is write protected");
-  EXPECT_EQ(Names(folder.Path()), before);
+  EXPECT_EQ(FolderNames(folder.Path()), before);
 }
 
 // A missing configuration or view file takes its fallback, silently, as on the form.

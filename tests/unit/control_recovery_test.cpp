@@ -196,58 +196,49 @@ TEST_F(RecoveryTest, MessagesOnThePlotScreenPutThePictureBack) {
   }
 }
 
-TEST_F(RecoveryTest, WriteProtectedRetriesEveryWriteAfterAKey) {
-  for (Site site :
+// A write-protected disk at any write, and a full disk at a save (where the write-protect
+// message stands): the message over row 1, and after any key but Escape the same write
+// again (the user may have made room); the row put back, no bell.
+TEST_F(RecoveryTest, WriteProtectedAndDiskFullRetryTheWriteAfterAKey) {
+  const struct {
+    ErrorCode code;
+    std::string text;
+    std::vector<Site> sites;
+  } cases[] = {
+      {ErrorCode::DiskWriteProtected,
+       WriteProtectedText,
        {Site::SaveDefaultOpen, Site::SaveDefaultWrite, Site::SaveFileClose, Site::SaveFileReplace,
         Site::ViewSaveOpen, Site::ViewSaveWrite, Site::SaveScratchImage, Site::SaveRename,
-        Site::SaveReplaceOld, Site::SaveRewriteScratch, Site::CopySaveImage}) {
-    SCOPED_TRACE(static_cast<int>(site));
-    host.waits.clear();
-    FillScreen();
-    const Snapshot before = TakeSnapshot();
-    host.Keys({"x"});
-    ErrorRecovery(ErrorCode::DiskWriteProtected, site);
-    ASSERT_EQ(host.waits.size(), 1u);
-    std::string shown = before.Row(1);
-    shown.replace(0, WriteProtectedText.size(), WriteProtectedText);
-    EXPECT_EQ(host.waits[0].Row(1), shown);
-    EXPECT_EQ(host.waits[0].bells, before.bells);  // this message has no bell
-    EXPECT_EQ(TakeSnapshot().rows, before.rows);
-    EXPECT_EQ(CursorRow(), 1);
-    EXPECT_EQ(CursorColumn(), 61);
-  }
-}
-
-TEST_F(RecoveryTest, EscapeAtWriteProtectedGoesToTheMainMenu) {
-  host.Keys({Esc});
-  EXPECT_THROW(ErrorRecovery(ErrorCode::DiskWriteProtected, Site::SaveFileOpen), GoToMainMenu);
-}
-
-// A full disk at a save: the message where the write-protect message stands, and after any
-// key but Escape the same write again (the user may have made room); the row put back.
-TEST_F(RecoveryTest, DiskFullAtASaveRetriesAfterAKey) {
-  const std::string text = "disk is full... press any key to continue";
-  for (Site site :
+        Site::SaveReplaceOld, Site::SaveRewriteScratch, Site::CopySaveImage}},
+      {ErrorCode::DiskFull,
+       "disk is full... press any key to continue",
        {Site::SaveDefaultOpen, Site::SaveDefaultWrite, Site::SaveDefaultClose,
         Site::SaveDefaultReplace, Site::SaveFileOpen, Site::SaveFileWrite, Site::SaveFileClose,
         Site::SaveFileReplace, Site::ViewSaveOpen, Site::ViewSaveWrite, Site::ViewSaveClose,
         Site::ViewSaveReplace, Site::SaveScratchImage, Site::SaveRename,
-        Site::SaveRewriteScratch}) {
-    SCOPED_TRACE(static_cast<int>(site));
-    host.waits.clear();
-    FillScreen();
-    const Snapshot before = TakeSnapshot();
-    host.Keys({"x"});
-    ErrorRecovery(ErrorCode::DiskFull, site);
-    ASSERT_EQ(host.waits.size(), 1u);
-    std::string shown = before.Row(1);
-    shown.replace(0, text.size(), text);
-    EXPECT_EQ(host.waits[0].Row(1), shown);
-    EXPECT_EQ(host.waits[0].bells, before.bells);
-    EXPECT_EQ(TakeSnapshot().rows, before.rows);
+        Site::SaveRewriteScratch}},
+  };
+  for (const auto& c : cases) {
+    for (Site site : c.sites) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.code)) + " at " +
+                   std::to_string(static_cast<int>(site)));
+      host.waits.clear();
+      FillScreen();
+      const Snapshot before = TakeSnapshot();
+      host.Keys({"x"});
+      ErrorRecovery(c.code, site);
+      ASSERT_EQ(host.waits.size(), 1u);
+      std::string shown = before.Row(1);
+      shown.replace(0, c.text.size(), c.text);
+      EXPECT_EQ(host.waits[0].Row(1), shown);
+      EXPECT_EQ(host.waits[0].bells, before.bells);  // these messages have no bell
+      EXPECT_EQ(TakeSnapshot().rows, before.rows);
+      EXPECT_EQ(CursorRow(), 1);
+      EXPECT_EQ(CursorColumn(), 61);
+    }
+    host.Keys({Esc});
+    EXPECT_THROW(ErrorRecovery(c.code, Site::ViewSaveWrite), GoToMainMenu);
   }
-  host.Keys({Esc});
-  EXPECT_THROW(ErrorRecovery(ErrorCode::DiskFull, Site::ViewSaveClose), GoToMainMenu);
 }
 
 // A full disk while the plot's copy is written: the copy is kept in memory, silently.

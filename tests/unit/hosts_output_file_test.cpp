@@ -24,16 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_pc::FolderNames;
 using test_pc::TempFolder;
-
-// The names a folder holds.
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 // How the scratch file is made.
 enum class Scratch { Anonymous, Named };
@@ -73,11 +65,11 @@ TEST_P(OutputFileTest, ReplacesOutOnlyWhenCommitted) {
     EXPECT_EQ(folder.Read("out.png"), "old");  // the old file stands meanwhile
     // The scratch file has a name only where it must.
     const bool anonymous = GetParam() == Scratch::Anonymous && MakesFilesWithoutAName(folder.Path());
-    EXPECT_EQ(Names(folder.Path()).size(), anonymous ? 1u : 2u);
+    EXPECT_EQ(FolderNames(folder.Path()).size(), anonymous ? 1u : 2u);
     ASSERT_TRUE(out.Commit(error)) << error;
   }
   EXPECT_EQ(folder.Read("out.png"), "new " + std::string(200000, 'x'));
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
+  EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"out.png"});
 }
 
 TEST_P(OutputFileTest, AnOutputNeverCommittedLeavesNothing) {
@@ -87,7 +79,7 @@ TEST_P(OutputFileTest, AnOutputNeverCommittedLeavesNothing) {
     ASSERT_TRUE(out.Open(Out(), error)) << error;
     out.Write("half a picture");
   }
-  EXPECT_TRUE(Names(folder.Path()).empty());
+  EXPECT_TRUE(FolderNames(folder.Path()).empty());
   folder.Write("out.png", "old");
   {
     OutputFile out;
@@ -96,7 +88,7 @@ TEST_P(OutputFileTest, AnOutputNeverCommittedLeavesNothing) {
     out.Write("new");
   }
   EXPECT_EQ(folder.Read("out.png"), "old");
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
+  EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"out.png"});
 }
 
 // Every signal that would end the process ends it as it would have, and takes the scratch
@@ -120,7 +112,7 @@ TEST_P(OutputFileTest, ASignalThatEndsTheRunLeavesNothing) {
       ::_exit(4);
     }
     EXPECT_EQ(WaitFor(child), 128 + signal) << "signal " << signal;
-    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"}) << "signal " << signal;
+    EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"out.png"}) << "signal " << signal;
     EXPECT_EQ(folder.Read("out.png"), "old");
   }
 }
@@ -175,7 +167,7 @@ TEST_P(OutputFileTest, AFileSizeLimitIsAFailedWrite) {
   }
   EXPECT_EQ(WaitFor(child), 0);
   EXPECT_EQ(folder.Read("out.png"), "old");
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
+  EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"out.png"});
 }
 
 TEST_P(OutputFileTest, TheNewFileHasTheUmasksMode) {
@@ -205,7 +197,7 @@ TEST_P(OutputFileTest, WhatCannotBeWritten) {
     EXPECT_FALSE(WriteOutputFile(c.path, "x", error)) << c.path;
     EXPECT_EQ(error, c.says) << c.path;
   }
-  EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"sub", "to-sub"}));
+  EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"sub", "to-sub"}));
   EXPECT_TRUE(fs::is_empty(folder.Path() / "sub"));
 }
 
@@ -225,7 +217,7 @@ TEST_P(OutputFileTest, ALinkAtOutIsReplacedNeverWrittenThrough) {
     EXPECT_EQ(folder.Read(name), "new") << name;
   }
   EXPECT_EQ(outside.Read("precious"), "precious");
-  EXPECT_EQ(Names(outside.Path()), std::set<std::string>{"precious"});
+  EXPECT_EQ(FolderNames(outside.Path()), std::set<std::string>{"precious"});
   EXPECT_EQ(folder.Read("other-name"), "shared");
   EXPECT_EQ(fs::hard_link_count(folder.Path() / "other-name"), 1u);
 }
@@ -252,7 +244,7 @@ TEST_P(OutputFileTest, APipeOrADeviceIsWrittenAsItIs) {
     EXPECT_EQ(std::string(buffer), "through the pipe");
     ::close(reader);
   }
-  EXPECT_EQ(Names(folder.Path()), (std::set<std::string>{"fifo", "to-fifo"}));
+  EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"fifo", "to-fifo"}));
 }
 
 // The process's own standard output named through /proc is written as it is, also when it
@@ -278,11 +270,11 @@ TEST_P(OutputFileTest, StandardOutputByItsNames) {
   }
   ASSERT_TRUE(writeTo((folder.Path() / "stdout-link").string()));
   ASSERT_TRUE(fs::is_symlink(folder.Path() / "stdout-link"));
-  ASSERT_EQ(Names(folder.Path()), (std::set<std::string>{"stdout-link", "stdout.txt"}));
-  const std::set<std::string> dev = Names("/dev");
+  ASSERT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"stdout-link", "stdout.txt"}));
+  const std::set<std::string> dev = FolderNames("/dev");
   EXPECT_TRUE(writeTo("/dev/stdout"));
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
-  EXPECT_EQ(Names("/dev"), dev);
+  EXPECT_EQ(FolderNames("/dev"), dev);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scratch, OutputFileTest,
@@ -307,11 +299,11 @@ TEST(OutputFileScratch, AScratchFileADayOldIsRemovedOnceAProcess) {
   age("kept-old", dayAndMore);
   std::string error;
   ASSERT_TRUE(WriteOutputFile((folder.Path() / "a.csv").string(), "a", error)) << error;
-  EXPECT_EQ(Names(folder.Path()),
+  EXPECT_EQ(FolderNames(folder.Path()),
             (std::set<std::string>{".orbiplot-scratch-young", "a.csv", "kept-old"}));
   age(".orbiplot-scratch-later", dayAndMore);
   ASSERT_TRUE(WriteOutputFile((folder.Path() / "b.csv").string(), "b", error)) << error;
-  EXPECT_EQ(Names(folder.Path()).count(".orbiplot-scratch-later"), 1u);
+  EXPECT_EQ(FolderNames(folder.Path()).count(".orbiplot-scratch-later"), 1u);
   UseNamedScratchFiles(false);
 }
 

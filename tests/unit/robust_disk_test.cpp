@@ -34,14 +34,6 @@ std::map<std::string, std::string> FilesIn(const fs::path& folder) {
   return files;
 }
 
-std::set<std::string> NamesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // Adds a line to `failures` when the check does not hold.
 void Check(std::string& failures, bool holds, const std::string& what) {
   if (!holds) failures += what + "\n";
@@ -177,7 +169,7 @@ TEST(DiskAnswers, AFileSizeLimitIsAFullDiskToTheProgram) {
   for (const char* name : {"plot", "full", "menu", "saved", "final"}) {
     EXPECT_FALSE(IsFatalScreen(dump(name))) << name;
   }
-  EXPECT_EQ(NamesIn(drive), (std::set<std::string>{"WEEKLY.LST", "WEEKLY.ORB", "pmconfig.orb"}));
+  EXPECT_EQ(FolderNames(drive), (std::set<std::string>{"WEEKLY.LST", "WEEKLY.ORB", "pmconfig.orb"}));
   EXPECT_EQ(ReadHostFile(drive / "WEEKLY.LST"), ReadHostFile(Examples / "WEEKLY.LST"));
 }
 
@@ -392,7 +384,7 @@ TEST(DiskAnswers, EachEndingSignalLeavesTheOldOutputAndNoScratch) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
       EXPECT_EQ(FilesIn(work.Path() / "out"),
                 (std::map<std::string, std::string>{{run.out, "old"}}));
-      EXPECT_EQ(NamesIn(data), std::set<std::string>{"SPARSE.LST"});
+      EXPECT_EQ(FolderNames(data), std::set<std::string>{"SPARSE.LST"});
     }
   }
 }
@@ -445,7 +437,7 @@ TEST(DiskAnswers, ALinkAtOutIsReplacedByEachCommand) {
       }
       std::set<std::string> expected = {c.out};
       if (!symbolic) expected.insert("other");
-      EXPECT_EQ(NamesIn(work.Path() / "out"), expected);
+      EXPECT_EQ(FolderNames(work.Path() / "out"), expected);
     }
   }
 }
@@ -473,7 +465,7 @@ TEST(DiskAnswers, StandardOutputByItsNameIsWrittenAsItIs) {
     const std::string png = run("picture data/CHART.PLT " + out);
     EXPECT_TRUE(StartsWith(png, "\x89PNG")) << png.substr(0, 8);
     ASSERT_TRUE(fs::is_symlink(work.Path() / "stdout-link"));
-    ASSERT_EQ(NamesIn(work.Path()), (std::set<std::string>{"data", "stdout-link", "written"}));
+    ASSERT_EQ(FolderNames(work.Path()), (std::set<std::string>{"data", "stdout-link", "written"}));
   }
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
