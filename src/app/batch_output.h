@@ -1,6 +1,6 @@
 // What the batch commands (orbiplot plot, orbiplot export) share around a run without keys
-// (top/batch.h): the data file named on the command line, the file they write and the
-// messages they end with.
+// (top/batch.h): the data file named on the command line and the messages they end with
+// (the file they write is hosts/output_file.h's).
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/output_file.h"
 #include "top/batch.h"
 
 // The exit status of a data file that could not be read, plotted or exported, or an output

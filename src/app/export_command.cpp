@@ -7,6 +7,7 @@
 #include "app/batch_output.h"
 #include "app/export_writer.h"
 #include "app/file_commands.h"
+#include "hosts/output_file.h"
 #include "top/batch.h"
 #include "top/export.h"
 

@@ -4,6 +4,7 @@
 
 #include "app/batch_output.h"
 #include "app/file_commands.h"
+#include "hosts/output_file.h"
 #include "convert/screen_picture.h"
 #include "hosts/png_writer.h"
 

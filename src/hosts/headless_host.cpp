@@ -164,7 +164,7 @@ std::optional<std::uint64_t> MountOf(const fs::path& path) {
 
 // Why a copy from `from` to `to` may not be made inside the folder, or empty: a link that
 // leads out of it, another mount inside it (a bind mount reaches outside as a link does),
-// or a destination that is not a plain file.
+// or a source or destination that is not a plain file (a named pipe would be waited on).
 std::string CopyRefusal(const fs::path& folder, const fs::path& from, const fs::path& to) {
   if (!ResolvesInside(folder, from) || !ResolvesInside(folder, to)) {
     return "a link leads out of the script's folder";
@@ -183,6 +183,9 @@ std::string CopyRefusal(const fs::path& folder, const fs::path& from, const fs::
     if (const std::optional<std::uint64_t> mount = MountOf(path); mount && mount != home) {
       return "another mount lies inside the script's folder";
     }
+  }
+  if (fs::exists(from, ec) && !fs::is_regular_file(from, ec)) {
+    return "the source is not a plain file";
   }
   if (targetThere && !fs::is_regular_file(to, ec)) return "the destination is not a plain file";
   return "";

@@ -23,10 +23,8 @@ constexpr auto LockPatience = std::chrono::seconds(10);
 constexpr auto LockPoll = std::chrono::milliseconds(2);
 constexpr int ScratchAttempts = 1000;
 
-}  // namespace
-
-namespace {
 int lastHostErrno = 0;
+
 }  // namespace
 
 int LastHostErrno() {
