@@ -37,7 +37,7 @@ class NoKeysHost : public Host {
 };
 
 struct GivenUp {};
-void GiveUp(std::string_view) {
+void GiveUp(std::string_view, std::string_view) {
   throw GivenUp{};
 }
 

@@ -33,11 +33,16 @@ int RunProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A broken pipe is an error of the write that met it, not the end of the run: on the
-  // printer spool it is a printer fault; the terminal host ends the run when its line has
-  // gone, as on SIGHUP.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A file grown to the size limit is a full disk to the write that met it, never the end
+  // of the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The commands that write files end on a broken pipe as other programs in a pipeline do
+  // (their scratch file removed first).
   if (std::optional<int> status = RunFileCommand(argc, argv)) return *status;
+  // In a session a broken pipe is an error of the write that met it, not the end of the
+  // run: on the printer spool it is a printer fault; the terminal host ends the run when its
+  // line has gone, as on SIGHUP.
+  std::signal(SIGPIPE, SIG_IGN);
   RunSetup setup;
   if (std::optional<int> status = PrepareRun(argc, argv, setup)) return *status;
   BuildPc(setup);

@@ -1,13 +1,9 @@
 #include "app/batch_output.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -16,60 +12,6 @@
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr std::size_t BufferBytes = 1 << 16;
-constexpr int StandardOutput = 1;
-
-std::string CannotWrite(int error) {
-  return std::string("cannot write: ") + std::strerror(error);
-}
-
-// The scratch file being written, removed when a signal ends the run before it is renamed:
-// an interrupted run leaves neither OUT nor its scratch file.
-char pendingScratch[4096];
-volatile std::sig_atomic_t scratchPending = 0;
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void RemoveScratchAndEnd(int signal) {
-  if (scratchPending != 0) ::unlink(pendingScratch);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-// Takes over the ending signals whose action is still the default one (a signal the
-// caller ignores, as nohup does SIGHUP, stays ignored), once.
-void CatchEndingSignals() {
-  static bool caught = false;
-  if (caught) return;
-  caught = true;
-  for (const int signal : EndingSignals) {
-    struct sigaction action {};
-    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) continue;
-    action.sa_handler = RemoveScratchAndEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    ::sigaction(signal, &action, nullptr);
-  }
-}
-
-void SetPendingScratch(const std::string& path) {
-  scratchPending = 0;
-  if (path.empty() || path.size() >= sizeof pendingScratch) return;
-  CatchEndingSignals();
-  std::memcpy(pendingScratch, path.c_str(), path.size() + 1);
-  scratchPending = 1;
-}
-
-// The mode a new file gets from the process's umask, as open(2) would give it.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-}  // namespace
 
 std::optional<BatchDataFile> DataFileOfPath(const std::string& path, std::string& error) {
   const fs::path given(path);
@@ -139,116 +81,7 @@ int SayBatchFailure(const std::string& file, std::string_view words) {
   return BatchFailed;
 }
 
-OutputFile::~OutputFile() {
-  Abandon();
-}
-
-bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  if (path.empty() || path == "-") {
-    fd_ = StandardOutput;
-    return true;
-  }
-  target_ = path;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      error = "cannot write: it is a folder";
-      return false;
-    }
-    // A pipe or a device takes the bytes as they come: there is nothing to rename over.
-    if (!S_ISREG(info.st_mode)) {
-      fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd_ < 0) {
-        error = CannotWrite(errno);
-        return false;
-      }
-      ownsFd_ = true;
-      return true;
-    }
-  }
-  std::string folder = fs::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  std::string scratch = folder + "/.orbiplot-scratch-XXXXXX";
-  fd_ = ::mkostemp(scratch.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error = CannotWrite(errno);
-    return false;
-  }
-  ownsFd_ = true;
-  scratch_ = scratch;
-  SetPendingScratch(scratch_);
-  if (::fchmod(fd_, NewFileMode()) != 0) {
-    error = CannotWrite(errno);
-    Abandon();
-    return false;
-  }
-  return true;
-}
-
-bool OutputFile::Write(std::string_view bytes) {
-  if (writeError_ != 0 || fd_ < 0) return false;
-  buffer_.append(bytes);
-  return buffer_.size() < BufferBytes || Flush();
-}
-
-bool OutputFile::Flush() {
-  std::size_t done = 0;
-  while (writeError_ == 0 && done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      writeError_ = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
-  return writeError_ == 0;
-}
-
-bool OutputFile::Commit(std::string& error) {
-  if (fd_ < 0) {
-    error = "no output file is open";
-    return false;
-  }
-  Flush();
-  // What the disk has taken is made durable before the name points to it.
-  if (writeError_ == 0 && !scratch_.empty() && ::fsync(fd_) != 0) writeError_ = errno;
-  if (ownsFd_) {
-    if (::close(fd_) != 0 && writeError_ == 0) writeError_ = errno;
-    ownsFd_ = false;
-  }
-  fd_ = -1;
-  if (writeError_ == 0 && !scratch_.empty() &&
-      std::rename(scratch_.c_str(), target_.c_str()) != 0) {
-    writeError_ = errno;
-  }
-  if (writeError_ != 0) {
-    error = CannotWrite(writeError_);
-    Abandon();
-    return false;
-  }
-  scratchPending = 0;
-  scratch_.clear();
-  return true;
-}
-
-void OutputFile::Abandon() {
-  if (ownsFd_) ::close(fd_);
-  ownsFd_ = false;
-  fd_ = -1;
-  if (!scratch_.empty()) ::unlink(scratch_.c_str());
-  scratchPending = 0;
-  scratch_.clear();
-  target_.clear();
-  buffer_.clear();
-  writeError_ = 0;
-}
-
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error) {
-  OutputFile out;
-  if (!out.Open(path, error)) return false;
-  out.Write(bytes);
-  return out.Commit(error);
+std::string FailedFile(const std::string& path, const BatchFailure& failure) {
+  if (failure.file.empty()) return path;
+  return (fs::path(path).parent_path() / failure.file).string();
 }

@@ -1,6 +1,6 @@
 // What the batch commands (orbiplot plot, orbiplot export) share around a run without keys
-// (top/batch.h): the data file named on the command line, the file they write and the
-// messages they end with.
+// (top/batch.h): the data file named on the command line and the messages they end with
+// (the file they write is hosts/output_file.h's).
 #pragma once
 
 #include <cstddef>
@@ -32,40 +32,6 @@ bool IsReadByTheRun(const std::string& out, const BatchDataFile& file);
 // Says "orbiplot: FILE: WORDS" on standard error; BatchFailed.
 int SayBatchFailure(const std::string& file, std::string_view words);
 
-// The output of a batch command: OUT, written under a scratch name of its own beside it
-// (".orbiplot-scratch-" and six characters, in OUT's folder) and renamed over OUT only by
-// Commit, so that a failed or interrupted run leaves no OUT and an old OUT stands whole
-// until the new one replaces it (SIGINT, SIGTERM, SIGHUP or SIGQUIT meanwhile removes the
-// scratch file, then ends the run as the signal does); or standard output. An OUT that is
-// a named pipe or a device (/dev/null, /dev/stdout) is written as it is. Writes are
-// gathered in a buffer of 64 KB, so that small pieces cost little.
-class OutputFile {
- public:
-  OutputFile() = default;
-  ~OutputFile();  // a scratch file not committed is removed
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-
-  // Opens OUT, or standard output when `path` is empty or "-". False with the reason in
-  // `error` ("cannot write: <the system's reason>").
-  bool Open(const std::string& path, std::string& error);
-  // False once a write has failed (the reason kept for Commit, which then fails).
-  bool Write(std::string_view bytes);
-  // Writes what is gathered, makes it durable and puts the file in place of OUT. False
-  // with the reason in `error`; the scratch file is then removed and OUT left as it was.
-  bool Commit(std::string& error);
-
- private:
-  bool Flush();
-  void Abandon();
-
-  int fd_ = -1;
-  bool ownsFd_ = false;  // a file of its own (not standard output)
-  std::string target_;   // OUT; empty for standard output
-  std::string scratch_;  // the scratch file's path; empty when OUT is written as it is
-  std::string buffer_;
-  int writeError_ = 0;  // the system's error number of the first failed write
-};
-
-// Writes `bytes` whole to OUT as OutputFile does. False with the reason in `error`.
-bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error);
+// The file beside the data file that a failure is about: the data file itself (`path`, as
+// given), or another file of its folder that the run could not read.
+std::string FailedFile(const std::string& path, const BatchFailure& failure);

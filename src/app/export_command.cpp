@@ -7,6 +7,7 @@
 #include "app/batch_output.h"
 #include "app/export_writer.h"
 #include "app/file_commands.h"
+#include "hosts/output_file.h"
 #include "top/batch.h"
 #include "top/export.h"
 
@@ -37,6 +38,8 @@ struct OutputFailed {};
 int ExportCommand(const ParsedArgs& parsed) {
   const std::optional<ExportFormat> format = FormatOf(parsed);
   if (!format) return RefuseCommand(Command::Export, "--format is csv or json");
+  const std::optional<std::string> outGiven = parsed.Value("-o");
+  if (outGiven && outGiven->empty()) return RefuseCommand(Command::Export, "-o names no file");
   const std::string& dataPath = parsed.names[0];
   std::string error;
   const std::optional<BatchDataFile> file = DataFileOfPath(dataPath, error);
@@ -45,14 +48,18 @@ int ExportCommand(const ParsedArgs& parsed) {
     return SayBatchFailure(dataPath, why);
   }
   OutputFile out;
-  const std::string outPath = parsed.Value("-o").value_or("");
-  const bool toStandardOutput = outPath.empty() || outPath == "-";
+  const std::string outPath = outGiven.value_or("-");
+  const bool toStandardOutput = outPath == "-";
   // An output that cannot be written is named in its message.
   const std::string outName = toStandardOutput ? "standard output" : outPath;
   if (!toStandardOutput && IsReadByTheRun(outPath, *file)) {
     return SayBatchFailure(outName, "cannot write: it is a file the export reads");
   }
-  if (!out.Open(outPath, error)) return SayBatchFailure(outName, error);
+  if (toStandardOutput) {
+    out.OpenStandardOutput();
+  } else if (!out.Open(outPath, error)) {
+    return SayBatchFailure(outName, "cannot write: " + error);
+  }
 
   const std::vector<std::string> fields(parsed.names.begin() + 1, parsed.names.end());
   RecordWriter writer(*format, parsed.Has("--numbers"), [&](std::string_view bytes) {
@@ -73,12 +80,12 @@ int ExportCommand(const ParsedArgs& parsed) {
     // when every record was written (a listing that ends without its TOTAL line). Any
     // other OUT is left as it was.
     if (writer.Ended() || toStandardOutput) {
-      if (!finish()) SayBatchFailure(outName, error);
+      if (!finish()) SayBatchFailure(outName, "cannot write: " + error);
     }
-    return SayBatchFailure(dataPath, failure.words);
+    return SayBatchFailure(FailedFile(dataPath, failure), failure.words);
   } catch (const OutputFailed&) {
     // Commit says why.
   }
-  if (!finish()) return SayBatchFailure(outName, error);
+  if (!finish()) return SayBatchFailure(outName, "cannot write: " + error);
   return 0;
 }

@@ -17,7 +17,8 @@ constexpr const char* HostsScriptsAndDumps = R"(
 Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key script;
 1 when it ends through the fatal-error screen; 2 for a bad command line, printer spool
 or key script, or without a terminal or display for the host; 128 + the signal for a
-terminal or window run ended by a signal (SIGINT ends it as Ctrl-C does).
+terminal or window run ended by a signal (SIGINT ends it as Ctrl-C does). SIGXFSZ is
+ignored: a file that reaches the size limit is a full disk.
 
 Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
 and printable characters reach the PC. Where the terminal keeps F10 (its menu bar) or
@@ -52,7 +53,8 @@ Directives:
   {ahead KEYS}       put all the KEYS into the key queue at once
   {busy N ITEMS}     the keys and directives ITEMS take effect while the program
                      works: N more check points pass, then they act at the next one
-  {copy FROM TO}     copy a file; both paths relative to the key script's folder
+  {copy FROM TO}     copy a file; both paths relative to the key script's folder,
+                     which neither may leave; the destination is replaced whole
 Each key is delivered when the program waits for a key and none is queued. When the
 script is used up and the program waits again, the dumps named "final" are written
 and the run ends with status 0 (1 at the fatal-error screen). When the program ends
@@ -92,12 +94,16 @@ constexpr const char* PlotText =
       field chooser matches a typed name (any case, an exact name, else a unique
       start). The layout is BASE.ORB, else PMCONFIG.ORB, else 3,22,2,78 with the
       frame on; --layout and the switches override it item by item. The view is
-      the default one; --view gives the view form's six items (an empty item is a
-      blank field: --view 1,37,,0,500,), --view-file the data file's BASE.VUE. Both
-      are checked as the forms check them. Messages go to standard error as
-      "orbiplot: DATAFILE: words"; exit 1 when the file cannot be read or plotted,
-      the layout or view is refused, or OUT cannot be written (a failed run leaves
-      no OUT); 2 for a bad command line
+      the default one; --view gives the view form's six items, each as if typed
+      into its field (an empty item is a blank field: --view 1,37,,0,500,),
+      --view-file the data file's BASE.VUE as the form reads it. Both are checked as
+      the forms check them. Messages go to standard error as "orbiplot: DATAFILE:
+      words" ("cannot read: reason" naming the file that may not be read); exit 1
+      when a file cannot be read or plotted, the layout or view is refused, or OUT
+      cannot be written; 2 for a bad command line. OUT is written whole and renamed
+      over its name (a link there is replaced; a pipe, a device or /dev/stdout is
+      written as it is): a failed or interrupted run leaves no OUT and no scratch
+      file
 )";
 
 constexpr const char* ExportText = R"(      every record of a report listing or a database (not only the 1000 a plot
@@ -108,8 +114,8 @@ constexpr const char* ExportText = R"(      every record of a report listing or 
       FIELDs choose the fields and their order, matched as for plot. Values are the
       field's text trimmed, code page 437 as UTF-8; --numbers gives the numbers the
       plot would take instead. It streams, in little memory. Messages and exit
-      status as for plot; standard output has had the records read before a
-      failure, OUT is kept only on success (and for a listing without its TOTAL
+      status as for plot; standard output (or -o -) has had the records read before
+      a failure, OUT is kept only on success (and for a listing without its TOTAL
       line, whose records are all written before the message)
 )";
 

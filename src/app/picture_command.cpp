@@ -4,6 +4,7 @@
 #include "app/file_commands.h"
 #include "app/read_file.h"
 #include "convert/screen_picture.h"
+#include "hosts/output_file.h"
 #include "hosts/png_writer.h"
 #include "platform/image_file.h"
 
@@ -44,10 +45,12 @@ int PictureCommand(const ParsedArgs& parsed) {
   if (!image.ok) return Fail(input + ": " + image.error);
   const GreyPicture picture =
       EnlargePicture(PictureOfDisplay(image.display), scale, parsed.Has("--aspect"));
+  const std::vector<std::uint8_t> png = EncodeGreyPng(picture.pixels, picture.width, picture.height);
   std::string error;
-  if (!WriteFileBytes(output, EncodeGreyPng(picture.pixels, picture.width, picture.height),
-                      error)) {
-    return Fail("cannot write " + error);
+  if (!WriteOutputFile(output,
+                       std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                       error)) {
+    return Fail("cannot write " + output + ": " + error);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "app/batch_output.h"
 #include "app/file_commands.h"
+#include "hosts/output_file.h"
 #include "convert/screen_picture.h"
 #include "hosts/png_writer.h"
 
@@ -179,15 +180,17 @@ int PlotCommand(const ParsedArgs& parsed) {
   try {
     RunWithoutKeys(*file, [&] { display = PlotWithoutKeys(line.request); });
   } catch (const BatchFailure& failure) {
-    return SayBatchFailure(path, failure.words);
+    return SayBatchFailure(FailedFile(path, failure), failure.words);
   }
   const std::string out = *parsed.Value("-o");
   std::vector<std::uint8_t> bytes;
-  if (!Encode(display, line, parsed.Has("--aspect"), bytes, error) ||
-      !WriteOutputFile(out,
+  if (!Encode(display, line, parsed.Has("--aspect"), bytes, error)) {
+    return SayBatchFailure(out, error);
+  }
+  if (!WriteOutputFile(out,
                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        error)) {
-    return SayBatchFailure(out, error);
+    return SayBatchFailure(out, "cannot write: " + error);
   }
   return 0;
 }

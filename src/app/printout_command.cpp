@@ -6,6 +6,7 @@
 #include "app/file_commands.h"
 #include "app/read_file.h"
 #include "convert/printout.h"
+#include "hosts/output_file.h"
 #include "hosts/png_writer.h"
 
 namespace {
@@ -45,22 +46,40 @@ PrinterKind SpoolPrinterKind(const std::vector<std::uint8_t>& spool, const std::
   return PrinterKind::Epson;
 }
 
-// Prints the spool into one PDF file, or OUT.png as OUT-1.png, OUT-2.png, ...; why a page
-// could not be written in `error`.
+// Prints the spool into one PDF file, or OUT.png as OUT-1.png, OUT-2.png, ...; the file that
+// could not be written and why in `error`.
 PrintoutResult PrintPages(const std::vector<std::uint8_t>& spool, PrinterKind kind,
                           const std::string& output, bool pdf, std::string& error) {
   if (pdf) {
-    PdfPages pages(output);
-    PrintoutResult result =
+    PrintoutResult result;
+    OutputFile out;
+    if (!out.Open(output, error)) {
+      error = output + ": " + error;
+      result.stopped = true;
+      return result;
+    }
+    PdfPages pages([&](std::string_view bytes) { return out.Write(bytes); });
+    result =
         PrintSpool(spool, kind, [&](int, const PageInk& ink) { return pages.AddPage(ink, error); });
     if (!result.stopped && !pages.Finish(error)) result.stopped = true;
+    // A page the disk would not take says why in the system's words.
+    if (result.stopped && !out.WriteFailure().empty()) error = out.WriteFailure();
+    if (!result.stopped && !out.Commit(error)) result.stopped = true;
+    if (result.stopped) error = output + ": " + error;
     return result;
   }
   const std::string stem = output.substr(0, output.size() - 4);
   const std::string extension = output.substr(output.size() - 4);
   return PrintSpool(spool, kind, [&](int number, const PageInk& ink) {
-    return WriteFileBytes(stem + "-" + std::to_string(number) + extension,
-                          EncodeGreyPng(GreyPage(ink), PageWidthPixels, PageHeightPixels), error);
+    const std::string page = stem + "-" + std::to_string(number) + extension;
+    const std::vector<std::uint8_t> png =
+        EncodeGreyPng(GreyPage(ink), PageWidthPixels, PageHeightPixels);
+    if (WriteOutputFile(page, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                        error)) {
+      return true;
+    }
+    error = page + ": " + error;
+    return false;
   });
 }
 

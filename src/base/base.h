@@ -57,6 +57,10 @@ void ErrorRecovery(ErrorCode code, OperationSite site);
 bool RecoveryActive();
 // The code of the error the recovery handled last.
 ErrorCode LastErrorCode();
+// "Cannot read A:SALES.LST -- Permission denied....press any key to continue": the message
+// for a file that cannot be read, the reason cut so that the line keeps within 79
+// columns (the file's name never is).
+std::string CannotReadMessage(std::string_view file, std::string_view reason);
 // Whether a site is one of the print command's printer operations, whose faults end the
 // printout at its clean-up.
 bool IsPrintSite(OperationSite site);
@@ -96,15 +100,18 @@ std::string UpperCase(std::string_view text);
 // each answer of the error recovery that waits, it hands the message's words to the give-up
 // handler instead, which never returns (it throws). The batch run arms it for as long as it
 // lasts; without one (nullptr, the default) the messages are shown and waited on.
-using GiveUpHandler = void (*)(std::string_view words);
+// `file`, when not empty, is the name (in the data file's folder) of another file than the
+// data file that the words are about: a header, index, configuration or view file that
+// could not be read.
+using GiveUpHandler = void (*)(std::string_view words, std::string_view file);
 void SetGiveUpHandler(GiveUpHandler handler);
 // A message's words: the text before its "press any key" (any case), without the dots and
 // blanks that lead up to it ("Index file is corrupted... press any key to continue" gives
 // "Index file is corrupted"); a message without one is kept whole.
 std::string MessageWords(std::string_view message);
-// Hands MessageWords(message) to the give-up handler when one is armed; returns when none
-// is.
-void GiveUpWithoutKeys(std::string_view message);
+// Hands MessageWords(message) (and `file`) to the give-up handler when one is armed;
+// returns when none is.
+void GiveUpWithoutKeys(std::string_view message, std::string_view file = {});
 
 // ---- Messages that give up a plot run for the main menu ----
 // Each gives up a run without keys at once, with its words (GiveUpWithoutKeys).

@@ -23,6 +23,48 @@ bool IsDivisionSite(OperationSite site) {
   return Is(site, Site::ScaleX) || Is(site, Site::ScaleY) || Is(site, Site::ClipDivide);
 }
 
+bool IsOneOf(OperationSite site, std::initializer_list<Site> sites) {
+  for (Site s : sites) {
+    if (Is(site, s)) return true;
+  }
+  return false;
+}
+
+// The writes of the commands whose point is writing: F2's save, the configuration files'
+// and the view file's. A full disk there is worth a retry once the user has made room.
+bool IsSaveSite(OperationSite site) {
+  return IsOneOf(site, {Site::SaveScratchImage, Site::SaveRename, Site::SaveRewriteScratch,
+                        Site::SaveDefaultOpen, Site::SaveDefaultWrite, Site::SaveDefaultClose,
+                        Site::SaveDefaultReplace, Site::SaveFileOpen, Site::SaveFileWrite,
+                        Site::SaveFileClose, Site::SaveFileReplace, Site::ViewSaveOpen,
+                        Site::ViewSaveWrite, Site::ViewSaveClose, Site::ViewSaveReplace});
+}
+
+// The openings and reads of the files the program reads as text or as an image, once they
+// have been chosen or named: the listing, the header, the configuration and view files, a
+// saved plot.
+bool IsFileReadSite(OperationSite site) {
+  return IsOneOf(site, {Site::FieldChooserOpen, Site::FieldChooserRead, Site::ReportOpen,
+                        Site::ReportReadTitle, Site::ReportReadHeader, Site::ReportReadDashRow,
+                        Site::ReportReadData, Site::ReportReadHeading, Site::ReportReadSubtotal,
+                        Site::HeaderOpen, Site::HeaderReadName, Site::HeaderReadLength,
+                        Site::ConfigOpenFile, Site::ConfigReadFile, Site::ConfigOpenDefault,
+                        Site::ConfigReadDefault, Site::ViewOpen, Site::ViewRead,
+                        Site::LoadReadImage});
+}
+
+// The database's index and data files: the look for them, their openings and their reads.
+bool IsIndexOrDataSite(OperationSite site) {
+  return IsOneOf(site, {Site::DatabaseFileCheck, Site::DetectOpenIndex, Site::DetectOpenData,
+                        Site::DetectReadIndex, Site::DetectReadData, Site::DatabaseOpenIndex,
+                        Site::DatabaseOpenData, Site::DatabaseReadIndex, Site::DatabaseReadData});
+}
+
+// The openings of a file chosen from a list: the listing, a saved plot.
+bool IsChosenFileOpen(OperationSite site) {
+  return IsOneOf(site, {Site::FieldChooserOpen, Site::ReportOpen, Site::LoadReadImage});
+}
+
 // Operations on a disk: everything but the console, the printer and the plot arithmetic.
 // Only these can meet a drive that is not ready or write-protected.
 bool IsDiskSite(OperationSite site) {
@@ -137,16 +179,63 @@ void DiskNotReady(ErrorCode code, OperationSite site) {
   NotARecordaFile(Site::RecoveryCloseChannel1);
 }
 
-void WriteProtected(ErrorCode code, OperationSite site) {
-  constexpr std::string_view Message = "disk is write protected... press any key to continue";
-  GiveUpWithoutKeys(Message);
+// A message at row 1 over the row's first 60 cells, one key, the cells put back; Escape goes
+// to the main menu, any other key returns (a retry, where the caller allows one).
+void RowOneMessageThenRetry(std::string_view message) {
+  GiveUpWithoutKeys(message);
   const CoveredRow covered(1, 60);
   SetCursor(1, 1);
-  PrintText(Message);
+  PrintText(message);
   const std::string key = WaitAnyKey();
   covered.Restore();
   if (FirstCode(key) == Escape) throw GoToMainMenu{};
+}
+
+void WriteProtected(ErrorCode code, OperationSite site) {
+  RowOneMessageThenRetry("disk is write protected... press any key to continue");
   if (!IsDiskSite(site)) FatalErrorScreen(code, site);
+}
+
+// A full disk at a save: the same write again once the user has made room.
+void DiskFull(ErrorCode, OperationSite) {
+  RowOneMessageThenRetry("disk is full... press any key to continue");
+}
+
+// A run without keys is told that a file could not be read, in the system's words, and
+// which file when it is not the data file itself.
+void GiveUpReading(const ReadFile& read) {
+  std::string other;
+  if (read.file != UpperCase(State.DataFileName)) {
+    other = read.hostName.empty() ? read.file.substr(read.file.find(':') + 1) : read.hostName;
+  }
+  GiveUpWithoutKeys("cannot read: " + read.reason, other);
+}
+
+// The chosen listing or saved plot is gone (or is no longer a plain file): the chooser's
+// own answer to a name with no file, then the main menu.
+[[noreturn]] void ChosenFileGone(ErrorCode code, OperationSite) {
+  GiveUpReading(LastReadFile(code));
+  MessageThenMainMenu("No such file. Press any key to continue. ");
+}
+
+// An index or data file that cannot be read is a database that cannot be read as one.
+[[noreturn]] void IndexOrDataUnreadable(ErrorCode code, OperationSite) {
+  GiveUpReading(LastReadFile(code));
+  IndexFileCorrupted();
+}
+
+// Any other file that cannot be read: its name and the system's reason on row 1, one key,
+// the whole row cleared, the main menu.
+[[noreturn]] void CannotRead(ErrorCode code, OperationSite) {
+  const ReadFile read = LastReadFile(code);
+  GiveUpReading(read);
+  SetCursor(1, 1, false);
+  BlankRow(1, TextColumns);
+  SoundBell();
+  PrintAt(1, 1, CannotReadMessage(read.file, read.reason));
+  WaitAnyKey();
+  BlankRow(1, TextColumns);
+  throw GoToMainMenu{};
 }
 
 [[noreturn]] void CannotPlotField(ErrorCode, OperationSite) {
@@ -180,6 +269,18 @@ const RecoveryRule Rules[] = {
                Is(s, Site::DatabaseOpenIndex) || Is(s, Site::DatabaseOpenData));
      },
      MissingIndexOrData},
+    {[](ErrorCode c, OperationSite s) {
+       return c == ErrorCode::FileNotFound && IsChosenFileOpen(s);
+     },
+     ChosenFileGone},
+    {[](ErrorCode c, OperationSite s) {
+       return c == ErrorCode::DeviceIOError && IsIndexOrDataSite(s);
+     },
+     IndexOrDataUnreadable},
+    {[](ErrorCode c, OperationSite s) {
+       return c == ErrorCode::DeviceIOError && IsFileReadSite(s);
+     },
+     CannotRead},
     // A text table that is missing or shorter than its header says: ask for the right disk.
     {[](ErrorCode c, OperationSite s) {
        return (c == ErrorCode::FileNotFound || c == ErrorCode::InputPastEnd) &&
@@ -197,6 +298,13 @@ const RecoveryRule Rules[] = {
      EndPrintout},
     {[](ErrorCode c, OperationSite) { return c == ErrorCode::InputPastEnd; }, ReadPastEnd},
     {[](ErrorCode c, OperationSite) { return c == ErrorCode::DiskWriteProtected; }, WriteProtected},
+    // A full disk: the plot's copy is kept in memory, a save is tried again.
+    {[](ErrorCode c, OperationSite s) {
+       return c == ErrorCode::DiskFull && Is(s, Site::CopySaveImage);
+     },
+     ContinueAtFallback},
+    {[](ErrorCode c, OperationSite s) { return c == ErrorCode::DiskFull && IsSaveSite(s); },
+     DiskFull},
     {[](ErrorCode c, OperationSite s) {
        return c == ErrorCode::DivisionByZero && IsDivisionSite(s);
      },
@@ -216,6 +324,14 @@ class FlagWhile {
 };
 
 }  // namespace
+
+std::string CannotReadMessage(std::string_view file, std::string_view reason) {
+  constexpr std::string_view Tail = "....press any key to continue";
+  constexpr std::size_t Longest = 79;
+  const std::string head = "Cannot read " + std::string(file) + " -- ";
+  const std::size_t room = Longest - std::min(Longest, head.size() + Tail.size());
+  return head + std::string(reason.substr(0, room)) + std::string(Tail);
+}
 
 bool IsPrintSite(OperationSite site) {
   return site.number >= static_cast<int>(Site::PrinterOpen) &&

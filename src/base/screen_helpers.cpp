@@ -18,8 +18,8 @@ std::string MessageWords(std::string_view message) {
   return std::string(message.substr(0, end));
 }
 
-void GiveUpWithoutKeys(std::string_view message) {
-  if (giveUpHandler != nullptr) giveUpHandler(MessageWords(message));
+void GiveUpWithoutKeys(std::string_view message, std::string_view file) {
+  if (giveUpHandler != nullptr) giveUpHandler(MessageWords(message), file);
 }
 
 void PrintAt(int row, int column, std::string_view text, bool lineEnd) {

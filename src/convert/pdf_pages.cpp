@@ -17,7 +17,6 @@ constexpr double PointsPerInch = 72.0;
 
 // The cairo functions used here, found in the shared library at run time.
 struct Cairo {
-  decltype(&cairo_pdf_surface_create) pdf_surface_create = nullptr;
   decltype(&cairo_pdf_surface_create_for_stream) pdf_surface_create_for_stream = nullptr;
   decltype(&cairo_paint) paint = nullptr;
   decltype(&cairo_create) create = nullptr;
@@ -61,7 +60,6 @@ const Cairo& LoadCairo() {
                 (reason ? reason : "libcairo.so.2 not found");
       return c;
     }
-    Find(library, "cairo_pdf_surface_create", c.pdf_surface_create, c.error);
     Find(library, "cairo_pdf_surface_create_for_stream", c.pdf_surface_create_for_stream, c.error);
     Find(library, "cairo_paint", c.paint, c.error);
     Find(library, "cairo_create", c.create, c.error);
@@ -140,18 +138,30 @@ cairo_status_t AppendToBytes(void* closure, const unsigned char* data, unsigned 
 }  // namespace
 
 struct PdfPages::Impl {
-  std::string path;
+  Writer write;
   const Cairo& cairo = LoadCairo();
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
 };
 
-PdfPages::PdfPages(const std::string& path) : impl_(std::make_unique<Impl>()) {
-  impl_->path = path;
+namespace {
+
+cairo_status_t HandToWriter(void* closure, const unsigned char* data, unsigned int length) {
+  const auto& write = *static_cast<const PdfPages::Writer*>(closure);
+  return write(std::string_view(reinterpret_cast<const char*>(data), length))
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+PdfPages::PdfPages(Writer write) : impl_(std::make_unique<Impl>()) {
+  impl_->write = std::move(write);
   const Cairo& c = impl_->cairo;
   if (!c.error.empty()) return;
-  impl_->surface = c.pdf_surface_create(path.c_str(), PageWidthPixels * PointsPerInch / PageDpi,
-                                        PageHeightPixels * PointsPerInch / PageDpi);
+  impl_->surface = c.pdf_surface_create_for_stream(HandToWriter, &impl_->write,
+                                                   PageWidthPixels * PointsPerInch / PageDpi,
+                                                   PageHeightPixels * PointsPerInch / PageDpi);
   impl_->cr = c.create(impl_->surface);
 }
 
@@ -165,12 +175,12 @@ PdfPages::~PdfPages() {
 bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
   const Cairo& c = impl_->cairo;
   if (!c.error.empty()) {
-    error = impl_->path + ": " + c.error;
+    error = c.error;
     return false;
   }
   cairo_t* cr = impl_->cr;
   if (cairo_status_t status = c.status(cr); status != CAIRO_STATUS_SUCCESS) {
-    error = impl_->path + ": " + CairoError(status);
+    error = CairoError(status);
     return false;
   }
   cairo_surface_t* mask =
@@ -186,7 +196,7 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
   c.surface_destroy(mask);
   c.show_page(cr);
   if (cairo_status_t status = c.status(cr); status != CAIRO_STATUS_SUCCESS) {
-    error = impl_->path + ": " + CairoError(status);
+    error = CairoError(status);
     return false;
   }
   return true;
@@ -195,14 +205,14 @@ bool PdfPages::AddPage(const PageInk& ink, std::string& error) {
 bool PdfPages::Finish(std::string& error) {
   const Cairo& c = impl_->cairo;
   if (!c.error.empty()) {
-    error = impl_->path + ": " + c.error;
+    error = c.error;
     return false;
   }
   c.surface_finish(impl_->surface);
   cairo_status_t status = c.surface_status(impl_->surface);
   if (status == CAIRO_STATUS_SUCCESS) status = c.status(impl_->cr);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = impl_->path + ": " + CairoError(status);
+    error = CairoError(status);
     return false;
   }
   return true;

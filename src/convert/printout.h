@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class PrinterKind { Ibm, Epson };
@@ -75,10 +76,12 @@ SpacingFound FindSpacingKind(const std::vector<std::uint8_t>& spool);
 // The pages as 8-bit grey pictures (paper 255, ink 0).
 std::vector<std::uint8_t> GreyPage(const PageInk& ink);
 
-// Writes the pages as one PDF file of letter pages. False with the reason in `error`.
+// Writes the pages as one PDF file of letter pages, its bytes handed to `write` as they are
+// made (false from it: the file cannot be written). False with the reason in `error`.
 class PdfPages {
  public:
-  explicit PdfPages(const std::string& path);
+  using Writer = std::function<bool(std::string_view bytes)>;
+  explicit PdfPages(Writer write);
   ~PdfPages();
   PdfPages(const PdfPages&) = delete;
   PdfPages& operator=(const PdfPages&) = delete;

@@ -1,5 +1,8 @@
 #include "hosts/dumps.h"
 
+#include <utility>
+
+#include "hosts/output_file.h"
 #include "hosts/png_writer.h"
 #include "platform/cp437.h"
 #include "platform/picture.h"
@@ -27,11 +30,20 @@ bool WriteDumps(const std::string& folder, const std::string& name, const Consol
                 bool ended, std::string& error) {
   const std::string stem = (folder.empty() ? std::string(".") : folder) + "/" + name;
   const std::string text = TextDump(console);
+  const std::vector<std::uint8_t> png =
+      EncodeTwoLevelPng(ScreenBits(console), ScreenWidth, ScreenHeight);
   const std::string json = JsonDump(console, ended);
-  return WriteFileBytes(stem + ".txt", std::vector<std::uint8_t>(text.begin(), text.end()),
-                        error) &&
-         WriteFileBytes(stem + ".png",
-                        EncodeTwoLevelPng(ScreenBits(console), ScreenWidth, ScreenHeight),
-                        error) &&
-         WriteFileBytes(stem + ".json", std::vector<std::uint8_t>(json.begin(), json.end()), error);
+  const std::pair<std::string, std::string_view> files[] = {
+      {stem + ".txt", text},
+      {stem + ".png", {reinterpret_cast<const char*>(png.data()), png.size()}},
+      {stem + ".json", json},
+  };
+  for (const auto& [path, bytes] : files) {
+    // Test output: whole or absent, never flushed to the disk on its own.
+    if (!WriteOutputFile(path, bytes, error, OutputDurability::WholeOnly)) {
+      error = path + ": " + error;
+      return false;
+    }
+  }
+  return true;
 }

@@ -6,8 +6,9 @@
 #include <span>
 
 // The signals that end the run with the exit status 128 + the signal: SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
-// SIGPWR, SIGSTKFLT and SIGRTMIN ... SIGRTMAX.
+// SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
+// SIGSTKFLT and SIGRTMIN ... SIGRTMAX. (SIGXFSZ is ignored: a file at the size limit is a
+// full disk.)
 std::span<const int> EndSignals();
 // The signals of a crash, after which the process must die as it would have: SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS and SIGTRAP.

@@ -1,13 +1,22 @@
 #include "hosts/headless_host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "hosts/dumps.h"
+#include "hosts/output_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -130,11 +139,12 @@ void HeadlessHost::WriteWaitingDumps() {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Whether the path, with every link on it followed, lies inside the folder (itself
-// resolved). A destination that is a link is followed too, since the copy would write
-// through it; a dangling one leads nowhere that can be checked.
-bool ResolvesInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
-  namespace fs = std::filesystem;
+// resolved). A destination that is a link is followed too, so that no link at it leads
+// out; a dangling one leads nowhere that can be checked.
+bool ResolvesInside(const fs::path& folder, const fs::path& path) {
   std::error_code ec;
   if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(path, ec)) return false;
   const fs::path resolved = fs::weakly_canonical(path, ec);
@@ -143,24 +153,82 @@ bool ResolvesInside(const std::filesystem::path& folder, const std::filesystem::
   return !relative.empty() && *relative.begin() != "..";
 }
 
+// The mount the path (links followed) lies on: its mount id where the system tells it,
+// else its device; nothing when the path cannot be looked at.
+std::optional<std::uint64_t> MountOf(const fs::path& path) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &info) != 0) return std::nullopt;
+  if ((info.stx_mask & STATX_MNT_ID) != 0) return info.stx_mnt_id;
+  return (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
+}
+
+// Why a copy from `from` to `to` may not be made inside the folder, or empty: a link that
+// leads out of it, another mount inside it (a bind mount reaches outside as a link does),
+// or a source or destination that is not a plain file (a named pipe would be waited on).
+std::string CopyRefusal(const fs::path& folder, const fs::path& from, const fs::path& to) {
+  if (!ResolvesInside(folder, from) || !ResolvesInside(folder, to)) {
+    return "a link leads out of the script's folder";
+  }
+  const std::optional<std::uint64_t> home = MountOf(folder);
+  std::error_code ec;
+  const bool targetThere = fs::exists(to, ec);
+  // The destination's folder, or the nearest one above it that is there (the copy makes
+  // the others).
+  fs::path destinationFolder = to.parent_path();
+  while (!fs::exists(destinationFolder, ec) && destinationFolder != folder) {
+    destinationFolder = destinationFolder.parent_path();
+  }
+  for (const fs::path& path : {from, destinationFolder, to}) {
+    if (path == to && !targetThere) continue;
+    if (const std::optional<std::uint64_t> mount = MountOf(path); mount && mount != home) {
+      return "another mount lies inside the script's folder";
+    }
+  }
+  if (fs::exists(from, ec) && !fs::is_regular_file(from, ec)) {
+    return "the source is not a plain file";
+  }
+  if (targetThere && !fs::is_regular_file(to, ec)) return "the destination is not a plain file";
+  return "";
+}
+
+// The bytes of the file, read as it is; false with the reason.
+bool ReadSource(const fs::path& from, std::string& bytes, std::string& error) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read it";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+// The copy is written whole under a scratch name beside the destination and renamed over
+// it: a destination with other names (a hard link) is replaced, never written into.
 void HeadlessHost::Copy(const Item& item) {
-  namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path base =
       fs::weakly_canonical(scriptFolder_.empty() ? fs::path(".") : fs::path(scriptFolder_), ec);
   const fs::path from = base / item.name;
   fs::path to = base / item.target;
   if (fs::is_directory(to, ec)) to /= from.filename();
-  if (!ResolvesInside(base, from) || !ResolvesInside(base, to)) {
-    Report(item, "cannot copy " + item.name + " to " + item.target +
-                     ": a link leads out of the script's folder");
+  const std::string failed = "cannot copy " + item.name + " to " + item.target + ": ";
+  if (const std::string refusal = CopyRefusal(base, from, to); !refusal.empty()) {
+    Report(item, failed + refusal);
     return;
   }
   if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) Report(item, "cannot copy " + item.name + " to " + item.target + ": " + ec.message());
+  std::string bytes;
+  std::string error;
+  if (!ReadSource(from, bytes, error) ||
+      !WriteOutputFile(to.string(), bytes, error, OutputDurability::WholeOnly)) {
+    Report(item, failed + error);
+  }
   // The program may be in the middle of its work: it must see the folder as it is now.
   ForgetFolderListings();
 }

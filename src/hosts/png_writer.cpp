@@ -1,14 +1,10 @@
 #include "hosts/png_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -443,29 +439,4 @@ std::vector<std::uint8_t> EncodeCompactPng(const std::vector<std::uint8_t>& pixe
   deflateEnd(&stream);
   if (done != Z_STREAM_END) throw std::runtime_error("EncodeCompactPng: zlib did not finish");
   return WrapPng(width, height, packed, 1);
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error) {
-  // An old file (the dump of an earlier run) is written over in place and cut to length
-  // rather than emptied first, which would have the file system free its blocks and
-  // allocate them again.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  const auto length = static_cast<off_t>(bytes.size());
-  if (ok && st.st_size > length) ok = ::ftruncate(fd, length) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) error = path + ": write failed";
-  return ok;
 }

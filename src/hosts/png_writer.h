@@ -22,7 +22,3 @@ std::vector<std::uint8_t> EncodeTwoLevelPng(const std::vector<std::uint8_t>& bit
 std::vector<std::uint8_t> EncodeCompactPng(const std::vector<std::uint8_t>& pixels, int width,
                                            int height);
 
-// Writes the bytes to a new file (replacing an old one). False, with the reason in
-// `error`, when the file cannot be written.
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error);

@@ -23,7 +23,17 @@ constexpr auto LockPatience = std::chrono::seconds(10);
 constexpr auto LockPoll = std::chrono::milliseconds(2);
 constexpr int ScratchAttempts = 1000;
 
+int lastHostErrno = 0;
+
 }  // namespace
+
+int LastHostErrno() {
+  return lastHostErrno;
+}
+
+void ForgetHostErrno() {
+  lastHostErrno = 0;
+}
 
 bool IsScratchName(std::string_view name) {
   return name.starts_with(ScratchPrefix);
@@ -71,6 +81,7 @@ std::string FolderPath(const std::string& folder) {
 }
 
 HostError FromErrno(int e) {
+  lastHostErrno = e;
   switch (e) {
     case ENOENT:
     case ENOTDIR:
@@ -94,9 +105,11 @@ HostError FromErrno(int e) {
 
 // Access refused: for a change that is a read-only disk, for a read an unreadable one.
 HostError ChangeErrno(int e) {
+  lastHostErrno = e;
   return e == EACCES || e == EPERM ? HostError::ReadOnly : FromErrno(e);
 }
 HostError ReadErrno(int e) {
+  lastHostErrno = e;
   return e == EACCES || e == EPERM ? HostError::Unreadable : FromErrno(e);
 }
 

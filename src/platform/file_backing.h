@@ -97,6 +97,12 @@ class FileBacking {
   HostError ReadWhole(const std::string& folder, const std::string& name, std::string& bytes);
 };
 
+// The system's error number of the host failure a backing reported last, 0 when none was
+// reported since ForgetHostErrno (the store in memory reports none): the words a message
+// gives for why a file could not be read.
+int LastHostErrno();
+void ForgetHostErrno();
+
 // Whether a host name is one of the program's scratch files (which are no DOS names, so
 // no chooser or lookup ever sees them).
 bool IsScratchName(std::string_view name);

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -332,6 +334,10 @@ struct Channel {
   std::uint64_t windowStart = 0;
   std::size_t at = 0;
   bool windowReachesEnd = false;
+  // Input and records: the file as the program named it ("A:SALES.LST") and its name in
+  // the folder.
+  std::string file;
+  std::string hostName;
   // Records.
   int recordLength = 0;
   long nextRecord = 1;
@@ -342,6 +348,27 @@ struct Channel {
   std::string target;
 };
 std::array<Channel, MaxChannel + 1> Channels;
+
+// The read under way: an opening by its name, or a read of a channel, and the host name of
+// the file once it is found; what LastReadFile tells of it.
+struct ReadUnderWay {
+  int channel = 0;  // 0: `file` and `hostName` name it
+  std::string file;
+  std::string hostName;
+};
+ReadUnderWay LastRead;
+
+void NoteRead(std::string_view name) {
+  LastRead.channel = 0;
+  LastRead.file = Upper(name);
+  LastRead.hostName.clear();
+  ForgetHostErrno();
+}
+
+void NoteRead(int channel) {
+  LastRead.channel = channel;
+  ForgetHostErrno();
+}
 
 ErrorCode ChannelFor(int channel, Mode wanted, Channel*& ch) {
   if (channel < 1 || channel > MaxChannel) return ErrorCode::BadFileNumber;
@@ -565,6 +592,7 @@ ErrorCode OpenExisting(int channel, std::string_view name, Mode mode, Channel*& 
     return e;
   }
   if (!hostName) return ErrorCode::FileNotFound;
+  LastRead.hostName = *hostName;
   std::unique_ptr<ReadHandle> reader;
   HostError e = Backing->OpenRead(where.drive->folder, *hostName, reader);
   // The first piece of a text file is read now, so that a file that cannot be read fails
@@ -580,6 +608,8 @@ ErrorCode OpenExisting(int channel, std::string_view name, Mode mode, Channel*& 
   ch->mode = mode;
   ch->drive = where.drive;
   ch->reader = std::move(reader);
+  ch->file = Upper(name);
+  ch->hostName = *hostName;
   if (mode == Mode::Input) {
     ch->windowReachesEnd = piece.size() < ReadPiece;
     ch->window = std::move(piece);
@@ -676,9 +706,26 @@ bool IsValidDosName(std::string_view name) {
   return true;
 }
 
+ReadFile LastReadFile(ErrorCode code) {
+  ReadFile read;
+  if (LastRead.channel >= 1 && LastRead.channel <= MaxChannel) {
+    const Channel& ch = Channels[static_cast<std::size_t>(LastRead.channel)];
+    read.file = ch.file;
+    read.hostName = ch.hostName;
+  } else {
+    read.file = LastRead.file;
+    read.hostName = LastRead.hostName;
+  }
+  int error = LastHostErrno();
+  if (error == 0) error = code == ErrorCode::FileNotFound ? ENOENT : EIO;
+  read.reason = std::strerror(error);
+  return read;
+}
+
 // ---- Opening and closing ----
 
 void OpenInput(int channel, std::string_view name, OperationSite site) {
+  NoteRead(name);
   Guarded(site, [&] {
     Channel* ch = nullptr;
     return OpenExisting(channel, name, Mode::Input, ch);
@@ -686,6 +733,7 @@ void OpenInput(int channel, std::string_view name, OperationSite site) {
 }
 
 void OpenRecords(int channel, std::string_view name, int recordLength, OperationSite site) {
+  NoteRead(name);
   Guarded(site, [&] {
     if (recordLength < 1 || recordLength > 32767) return ErrorCode::IllegalFunctionCall;
     Channel* ch = nullptr;
@@ -777,6 +825,7 @@ std::string ReadLine(int channel, OperationSite site) {
 }
 
 void ReadLine(int channel, std::string& line, OperationSite site) {
+  NoteRead(channel);
   GuardedTextRead(channel, site, [&](TextReader& r) {
     line.clear();
     if (r.AtEnd()) return r.Failed() ? r.Fail() : ErrorCode::InputPastEnd;
@@ -811,12 +860,14 @@ void ReadLine(int channel, std::string& line, OperationSite site) {
 
 std::string ReadItem(int channel, OperationSite site) {
   std::string item;
+  NoteRead(channel);
   GuardedTextRead(channel, site, [&](TextReader& r) { return ReadTextItem(r, item); });
   return item;
 }
 
 float ReadNumberItem(int channel, OperationSite site) {
   std::string text;
+  NoteRead(channel);
   GuardedTextRead(channel, site, [&](TextReader& r) { return ReadNumberText(r, text); });
   return TextToNumber(text);
 }
@@ -874,6 +925,7 @@ std::string ReadRecord(int channel, OperationSite site) {
 
 std::string ReadRecord(int channel, long recordNumber, OperationSite site) {
   std::string record;
+  NoteRead(channel);
   Guarded(site, [&] {
     Channel* ch = nullptr;
     if (const ErrorCode e = StartRead(channel, Mode::Records, ch); e != NoError) return e;
@@ -925,6 +977,7 @@ void ReplaceFile(std::string_view fromName, std::string_view toName, OperationSi
 
 bool FileExists(std::string_view name, OperationSite site) {
   bool exists = false;
+  NoteRead(name);
   Guarded(site, [&] {
     Location where;
     if (const ErrorCode e = ParseName(name, where); e != NoError) return e;
@@ -1014,6 +1067,7 @@ void dos_files::AfterKeyWait() {
 std::string dos_files::ReadFileStart(std::string_view name, std::size_t length,
                                      OperationSite site) {
   std::string bytes;
+  NoteRead(name);
   Guarded(site, [&] {
     bytes.clear();
     Location where;
@@ -1024,6 +1078,7 @@ std::string dos_files::ReadFileStart(std::string_view name, std::size_t length,
       return e;
     }
     if (!hostName) return ErrorCode::FileNotFound;
+    LastRead.hostName = *hostName;
     const HostError e = Backing->ReadRange(where.drive->folder, *hostName, 0, length, bytes);
     if (e == HostError::NotFound || e == HostError::IsFolder) return ErrorCode::FileNotFound;
     return e == HostError::None ? NoError : ErrorCode::DeviceIOError;

@@ -59,6 +59,19 @@ void RenameFile(std::string_view oldName, std::string_view newName, OperationSit
 void ReplaceFile(std::string_view fromName, std::string_view toName, OperationSite site);
 bool FileExists(std::string_view name, OperationSite site);
 
+// The file of the last read the program asked for (an opening, a line, an item, a record, a
+// test for a file, an image file read), for the error recovery to name what it could not
+// read: as DOS names it, with its drive ("A:SALES.LST"), the name it has in its folder where
+// that was found ("sales.lst"), and why it failed in the system's words ("Permission
+// denied"), or, where the failure was not the host's, the words for the code (53: "No such
+// file or directory", any other: "Input/output error").
+struct ReadFile {
+  std::string file;
+  std::string hostName;
+  std::string reason;
+};
+ReadFile LastReadFile(ErrorCode code);
+
 // The plain files of the drive whose extension is `extension`, whole folder sorted by
 // name, at most 50: each "NAME    .EXT" (8 + "." + 3, capitals, blank-padded).
 std::vector<std::string> DirectoryListing(char drive, std::string_view extension,

@@ -69,14 +69,15 @@ int Spool(std::uint8_t byte) {
   return error;
 }
 
-// A pipe without a reader, a full disk, a reader gone or one that stopped taking bytes are
-// the printer's device fault, which the print command answers; anything else the host
-// refuses is an input/output error of the device.
+// A pipe without a reader, a full disk (or a spool at the file size limit), a reader gone
+// or one that stopped taking bytes are the printer's device fault, which the print command
+// answers; anything else the host refuses is an input/output error of the device.
 ErrorCode SpoolError(int error) {
   switch (error) {
     case ENXIO:
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
     case EPIPE:
     case EAGAIN:
       return ErrorCode::DeviceFault;

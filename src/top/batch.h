@@ -24,6 +24,9 @@
 // "....press any key to continue", or the batch run's own (`no field named "X"`), as UTF-8.
 struct BatchFailure {
   std::string words;
+  // The host name, in the data file's folder, of another file than the data file that the
+  // words are about (a header or index that cannot be read); empty for the data file.
+  std::string file{};
 };
 
 // The data file of a run: the host folder that becomes drive A, and the base name and kind

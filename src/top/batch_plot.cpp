@@ -66,7 +66,14 @@ void View(const PlotRequest& request) {
   }
   std::vector<FormField> fields = ViewFormFields();
   if (request.view == PlotView::Line) {
+    // Each item as if typed into its field from the first place: the rest of the field's
+    // blanks stay, so that an item of blanks leaves the field empty.
+    const std::vector<FormField> blank = fields;
     FillViewFields(fields, request.viewLine);
+    for (std::size_t i = 0; i < ViewRangeItems; ++i) {
+      std::string& text = fields[i].text;
+      text.resize(std::max(text.size(), blank[i].text.size()), ' ');
+    }
   } else {
     LoadViewFile(fields);
   }

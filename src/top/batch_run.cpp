@@ -21,12 +21,19 @@ constexpr KindOfExtension DataFileKinds[] = {
     {"DTA", DataFileKind::Database},
 };
 
+// The program's messages end a run without keys, in UTF-8.
+[[noreturn]] void GiveUpMessage(std::string_view words, std::string_view file) {
+  throw BatchFailure{
+      Cp437ToUtf8(reinterpret_cast<const std::uint8_t*>(words.data()), words.size()),
+      std::string(file)};
+}
+
 // The handlers of a run without keys, armed for as long as this lives.
 class WithoutKeys {
  public:
   WithoutKeys() {
     ArmErrorHandler(ErrorRecovery);
-    SetGiveUpHandler(GiveUpRun);
+    SetGiveUpHandler(GiveUpMessage);
   }
   ~WithoutKeys() {
     SetGiveUpHandler(nullptr);
@@ -63,8 +70,7 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
 }  // namespace
 
 void GiveUpRun(std::string_view words) {
-  throw BatchFailure{
-      Cp437ToUtf8(reinterpret_cast<const std::uint8_t*>(words.data()), words.size())};
+  GiveUpMessage(words, {});
 }
 
 std::optional<BatchDataFile> BatchDataFileOf(const std::string& folder, std::string_view hostName,

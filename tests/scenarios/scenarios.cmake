@@ -27,3 +27,8 @@ add_test(NAME terminal_sparse_interrupt
   COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/sparse_interrupt_test.sh $<TARGET_FILE:orbiplot>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(terminal_sparse_interrupt PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+# A listing removed, or made a named pipe or a folder, at the field question, in tmux.
+add_test(NAME terminal_file_gone
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/terminal/file_gone_test.sh $<TARGET_FILE:orbiplot>
+  ${CMAKE_SOURCE_DIR}/examples WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(terminal_file_gone PROPERTIES SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)

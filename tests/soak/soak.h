@@ -48,7 +48,7 @@ struct Result {
   std::string failure;      // what went wrong, with the seed
   long keys = 0;            // keys typed in all
   long runs = 0;            // times the program was started
-  long fatalEnds = 0;       // runs ended on the fatal-error screen (a full disk)
+  long fullDiskRuns = 0;    // runs on a disk that fills up
   long plots = 0;           // key waits seen on the graphics screen
   long longestStretch = 0;  // check points between two key waits, at most
 };
@@ -448,13 +448,12 @@ inline Result Run(std::uint64_t seed, long keys) {
     const bool inSave = Console().mode == ScreenMode::Graphics &&
                         RowText(10).find("filename for saved plot") != std::string::npos;
 
-    if (const int code = FatalErrorShown(); code != 0) {
-      ++result.fatalEnds;
-      if (!(full && code == static_cast<int>(ErrorCode::DiskFull))) {
-        const std::string line = RowText(2);
-        fail("the fatal-error screen: " + line.substr(line.find_first_not_of(' ')));
-        break;
-      }
+    // A full disk too is answered (the copy kept in memory, a save asked to be retried).
+    if (full) ++result.fullDiskRuns;
+    if (FatalErrorShown() != 0) {
+      const std::string line = RowText(2);
+      fail("the fatal-error screen: " + line.substr(line.find_first_not_of(' ')));
+      break;
     }
     for (const auto& [name, bytes] : data) {
       if (!backing.HasFile(DriveFolder, name) || backing.FileBytes(DriveFolder, name) != bytes) {

@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
-        "seed %llu: %ld keys in %ld runs, %.0f keys/s, %ld key waits on a plot, %ld ends on a "
+        "seed %llu: %ld keys in %ld runs, %.0f keys/s, %ld key waits on a plot, %ld runs on a "
         "full disk, at most %ld check points between key waits: %s\n",
         static_cast<unsigned long long>(seed + static_cast<std::uint64_t>(k)), result.keys,
         result.runs, seconds > 0 ? static_cast<double>(result.keys) / seconds : 0.0, result.plots,
-        result.fatalEnds, result.longestStretch, result.ok ? "no fault" : result.failure.c_str());
+        result.fullDiskRuns, result.longestStretch, result.ok ? "no fault" : result.failure.c_str());
     std::fflush(stdout);
     if (!result.ok) status = 1;
   }

@@ -18,11 +18,7 @@ start_reading() {
   rm -f "$work/pid" "$work/status"
   tm new-session -d -s run -x 80 -y 25 \
     "cd '$work'; XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec \"$orbiplot\" --drive A=drive --printer printer.prn'; echo \$? > status; sleep 60"
-  shown_within 300 "Which drive has the data to be graphed" || { fail "no title screen"; return 1; }
-  tm send-keys -t run a Enter
-  shown_within 300 "Indicate printer:" || { fail "no printer question"; return 1; }
-  tm send-keys -t run n Enter
-  shown_within 300 "ORBIPLOT MENU" || { fail "no main menu"; return 1; }
+  to_main_menu || return 1
   tm send-keys -t run F1
   shown_within 300 "SPARSE" || { fail "no chooser"; return 1; }
   tm send-keys -t run Enter

@@ -6,8 +6,8 @@
 # label mode (Escape, a pause, then a digit types the digit), then Ctrl-C, SIGTERM, Escape
 # at the plot and at the main menu, the fatal-error screen, a crash and every other signal
 # that ends a run, each time checking that the terminal got its modes, its normal screen
-# and its cursor back, and the exit status; SIGPIPE, which changes nothing. While the
-# program waits for a key (at the menu, after a bell, at the plot) it must not wake at all:
+# and its cursor back, and the exit status; SIGPIPE and SIGXFSZ, which change nothing. While
+# the program waits for a key (at the menu, after a bell, at the plot) it must not wake at all:
 # its context switches are counted over two seconds, a window in which the old pace of ten
 # wake-ups a second would show twenty.
 # Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
@@ -210,7 +210,7 @@ tm kill-session -t run 2> /dev/null
 # 7. Every other signal that ends a run: the terminal exactly as it was (stty -a), exit
 # status 128 + the signal; SIGSYS and SIGTRAP are crashes, which end the process by the
 # signal itself, as SEGV does.
-for sig in QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMIN+1 RTMAX-1 RTMAX \
+for sig in QUIT USR1 USR2 ALRM XCPU VTALRM PROF IO PWR STKFLT RTMIN RTMIN+1 RTMAX-1 RTMAX \
   SYS TRAP; do
   start 80 25
   if wait_for "Which drive has the data to be graphed"; then
@@ -221,16 +221,19 @@ for sig in QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF IO PWR STKFLT RTMIN RTMIN+1
   tm kill-session -t run 2> /dev/null
 done
 
-# 8. SIGPIPE changes nothing: the program goes on and ends as usual.
-start 80 25
-if wait_for "Which drive has the data to be graphed"; then
-  kill -s PIPE "$(cat "$work/pid")"
-  tm send-keys -t run a Enter
-  wait_for "Indicate printer:"
-  tm send-keys -t run C-c
-  check_restored 0
-fi
-tm kill-session -t run 2> /dev/null
+# 8. SIGPIPE and SIGXFSZ change nothing (a write that meets them fails instead): the
+# program goes on and ends as usual.
+for sig in PIPE XFSZ; do
+  start 80 25
+  if wait_for "Which drive has the data to be graphed"; then
+    kill -s "$sig" "$(cat "$work/pid")"
+    tm send-keys -t run a Enter
+    wait_for "Indicate printer:"
+    tm send-keys -t run C-c
+    check_restored 0
+  fi
+  tm kill-session -t run 2> /dev/null
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"

@@ -45,3 +45,12 @@ filled_within() {
   done
   return 1
 }
+# Answers the title screen's questions (drive A, no printer) of the program started in the
+# session "run"; true once the main menu shows.
+to_main_menu() {
+  shown_within 300 "Which drive has the data to be graphed" || { fail "no title screen"; return 1; }
+  tm send-keys -t run a Enter
+  shown_within 300 "Indicate printer:" || { fail "no printer question"; return 1; }
+  tm send-keys -t run n Enter
+  shown_within 300 "ORBIPLOT MENU" || { fail "no main menu"; return 1; }
+}

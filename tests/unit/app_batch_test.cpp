@@ -1,14 +1,7 @@
 // The ground the batch commands share: a run without keys on the data file's folder, read
 // only, whose messages become failures with the interactive words; the data file named by
-// a host path; fields chosen by name as the choosers choose; the output file that replaces
-// OUT only when the command succeeded.
-#include <fcntl.h>
+// a host path; fields chosen by name as the choosers choose.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <set>
@@ -25,16 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_pc::FolderNames;
 using test_pc::TempFolder;
-
-// The names a folder holds.
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 const std::string Listing =
     "SALES\r\n\r\nMONTH   AMOUNT\r\n-----   ------\r\nJAN       10\r\nFEB       20\r\n"
@@ -50,12 +35,13 @@ class BatchRunTest : public ::testing::Test {
     EXPECT_TRUE(file) << error;
     return file.value_or(BatchDataFile{});
   }
-  // The words `work` gives up with in a run on `name`, or "" when it ends normally.
+  // The words `work` gives up with in a run on `name` (after the other file they are about,
+  // if any, and ": "), or "" when it ends normally.
   std::string FailureOf(std::string_view name, const std::function<void()>& work) {
     try {
       RunWithoutKeys(File(name), work);
     } catch (const BatchFailure& failure) {
-      return failure.words;
+      return failure.file.empty() ? failure.words : failure.file + ": " + failure.words;
     }
     return "";
   }
@@ -208,15 +194,22 @@ TEST_F(BatchRunTest, MessagesBecomeFailuresWithTheirWords) {
          ReadDatabaseValues(files, files.fields[0]);
        },
        "Index file is corrupted"},
+      // A listing gone once chosen, and another file the run reads: the system's words,
+      // and which file when it is not the data file.
+      {"NOTLIST.LST", [] { OpenInput(1, "A:NOTLIST.LST", Site::ReportOpen); }, ""},
+      {"GONE.LST", [] { OpenInput(1, "A:GONE.LST", Site::ReportOpen); },
+       "cannot read: No such file or directory"},
+      {"NOTLIST.LST", [] { OpenInput(1, "A:MISSING.LST", Site::ReportOpen); },
+       "MISSING.LST: cannot read: No such file or directory"},
       // A file the program opens at a site without an answer of its own: the fatal-error
       // screen's words.
-      {"NOTLIST.LST", [] { OpenInput(1, "A:MISSING.LST", Site::ReportOpen); },
+      {"NOTLIST.LST", [] { OpenInput(1, "A:MISSING.LST", Site::CopyLoadImage); },
        "error = 53 at line "},
   };
   for (const auto& c : cases) {
     const std::string words = FailureOf(c.file, c.work);
     if (std::string_view(c.words).ends_with("line ")) {
-      EXPECT_EQ(words, c.words + std::to_string(static_cast<int>(Site::ReportOpen))) << c.file;
+      EXPECT_EQ(words, c.words + std::to_string(static_cast<int>(Site::CopyLoadImage))) << c.file;
     } else {
       EXPECT_EQ(words, c.words) << c.file;
     }
@@ -227,14 +220,14 @@ TEST_F(BatchRunTest, MessagesBecomeFailuresWithTheirWords) {
 // folder as it was; SCREEN.BAS, configuration and view files are never made.
 TEST_F(BatchRunTest, NothingIsWrittenIntoTheDataFilesFolder) {
   folder.Write("SALES.LST", Listing);
-  const std::set<std::string> before = Names(folder.Path());
+  const std::set<std::string> before = FolderNames(folder.Path());
   EXPECT_EQ(FailureOf("SALES.LST", [] { SaveDefaultConfig(ConfigTextsFromScreen()); }),
             "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "B:OTHER.TXT", Site::SaveFileOpen); }),
             "disk is write protected");
   EXPECT_EQ(FailureOf("SALES.LST", [] { OpenOutput(2, "OTHER.TXT", Site::SaveFileOpen); }),
             "disk is write protected");
-  EXPECT_EQ(Names(folder.Path()), before);
+  EXPECT_EQ(FolderNames(folder.Path()), before);
 }
 
 // A missing configuration or view file takes its fallback, silently, as on the form.
@@ -260,113 +253,6 @@ TEST_F(BatchRunTest, TheHandlersGoWithTheRun) {
   // Unarmed, a failure reaches the caller as UnhandledError, and a message shows itself.
   EXPECT_THROW(RaiseError(ErrorCode::FileNotFound, OperationSite(1)), UnhandledError);
   EXPECT_THROW(MessageThenMainMenu("Index file is corrupted"), ProgramEnd);  // no host: no key
-}
-
-// ---- The output file ----
-
-class OutputFileTest : public ::testing::Test {
- protected:
-  std::string Out() const { return (folder.Path() / "out.png").string(); }
-  TempFolder folder;
-};
-
-TEST_F(OutputFileTest, ReplacesOutOnlyWhenCommitted) {
-  folder.Write("out.png", "old");
-  {
-    OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(Out(), error)) << error;
-    EXPECT_TRUE(out.Write("new "));
-    EXPECT_TRUE(out.Write(std::string(200000, 'x')));
-    EXPECT_EQ(folder.Read("out.png"), "old");  // the old file stands meanwhile
-    ASSERT_TRUE(out.Commit(error)) << error;
-  }
-  EXPECT_EQ(folder.Read("out.png"), "new " + std::string(200000, 'x'));
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
-}
-
-TEST_F(OutputFileTest, AnOutputNeverCommittedLeavesNothing) {
-  {
-    OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(Out(), error)) << error;
-    out.Write("half a picture");
-  }
-  EXPECT_TRUE(Names(folder.Path()).empty());
-  folder.Write("out.png", "old");
-  {
-    OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(Out(), error)) << error;
-    out.Write("new");
-  }
-  EXPECT_EQ(folder.Read("out.png"), "old");
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"out.png"});
-}
-
-// A signal that ends the run before the commit takes the scratch file with it.
-TEST_F(OutputFileTest, AnInterruptedRunLeavesNothing) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      OutputFile out;
-      std::string error;
-      if (!out.Open(Out(), error)) ::_exit(3);
-      out.Write(std::string(100000, 'x'));
-      ::raise(signal);
-      ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
-    EXPECT_TRUE(Names(folder.Path()).empty()) << signal;
-  }
-}
-
-TEST_F(OutputFileTest, TheNewFileHasTheUmasksMode) {
-  const mode_t old = ::umask(022);
-  std::string error;
-  EXPECT_TRUE(WriteOutputFile(Out(), "x", error)) << error;
-  ::umask(old);
-  struct stat info {};
-  ASSERT_EQ(::stat(Out().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
-}
-
-TEST_F(OutputFileTest, WhatCannotBeWritten) {
-  fs::create_directory(folder.Path() / "sub");
-  const struct {
-    std::string path;
-    const char* says;
-  } cases[] = {
-      {(folder.Path() / "sub").string(), "it is a folder"},
-      {(folder.Path() / "none" / "out.png").string(), "No such file or directory"},
-  };
-  for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(WriteOutputFile(c.path, "x", error)) << c.path;
-    EXPECT_NE(error.find(c.says), std::string::npos) << error;
-  }
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"sub"});
-}
-
-TEST_F(OutputFileTest, APipeOrADeviceIsWrittenAsItIs) {
-  std::string error;
-  EXPECT_TRUE(WriteOutputFile("/dev/null", std::string(100000, 'x'), error)) << error;
-  struct stat info {};
-  ASSERT_EQ(::stat("/dev/null", &info), 0);
-  EXPECT_TRUE(S_ISCHR(info.st_mode));
-  const std::string fifo = (folder.Path() / "fifo").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // A reader on the pipe: the writer's open does not wait.
-  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_TRUE(WriteOutputFile(fifo, "through the pipe", error)) << error;
-  char buffer[64] = {};
-  EXPECT_EQ(::read(reader, buffer, sizeof buffer), 16);
-  EXPECT_EQ(std::string(buffer), "through the pipe");
-  ::close(reader);
-  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"fifo"});
 }
 
 }  // namespace

@@ -435,7 +435,8 @@ TEST_F(ExportTest, BadCommandLines) {
   WriteText(work_ / "data" / "NOTES.TXT", "");
   WriteText(work_ / "data" / "LONGERNAME.LST", ShopListing());
   for (const char* args : {"", "data/SHOP.LST --format xml", "data/NOTES.TXT",
-                           "data/LONGERNAME.LST", "data/SHOP.LST --colour", "data/SHOP.LST -o"}) {
+                           "data/LONGERNAME.LST", "data/SHOP.LST --colour", "data/SHOP.LST -o",
+                           "data/SHOP.LST -o ''", "data/GONE.LST -o ''"}) {
     const Outcome run = Export(args);
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_NE(run.err.find("usage: orbiplot export DATAFILE [FIELD ...]"), std::string::npos)

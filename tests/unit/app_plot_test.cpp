@@ -171,8 +171,12 @@ std::vector<PlotCase> OptionCases() {
   const fs::path oneRecord = Scenarios / "forms" / "view_blank_one_record" / "drive";
   const fs::path textColumn = Scenarios / "forms" / "view_blank_text_column" / "drive";
   const fs::path emptyRange = Scenarios / "forms" / "view_empty_range" / "drive";
+  const fs::path wideDataLine =
+      Scenarios / "render" / "data_line_wider_than_the_row" / "drive";
   const std::string withView = TypedConfig(DefaultLayout, true);
   return {
+      // The data line's tail, which would run on into row 25, lies under the keys there.
+      {"data line wider than the row", wideDataLine, "HUGE.LST", "VALUE", {}, FileConfig(false)},
       {"layout grid no frame",
        Examples,
        "MONTHLY.LST",
@@ -325,6 +329,13 @@ std::vector<PlotCase> OptionCases() {
        "SALES",
        {"--view", "2,9,,10,,"},
        FileConfig(true) + TypedView({"2", "9", "", "10", "", ""})},
+      // An item of blanks is typed into its field: the field stays empty.
+      {"view item of blanks",
+       Examples,
+       "MONTHLY.LST",
+       "UNITS",
+       {"--view", "1,   ,,0,  ,"},
+       withView + TypedView({"1", "   ", "", "0", "  ", ""})},
       {"view signed blanks",
        emptyRange,
        "SALES.LST",
@@ -398,6 +409,19 @@ TEST(PlotViewFile, TheDataFilesViewFileOrTheBlankForm) {
   fs::copy_file(from / "model" / "drive" / "SALES.VUE", drive / "sales.vue");
   ExpectSameAsInteractive(
       {"view file", drive.path(), "SALES.LST", "SALES", {"--view-file"}, typedView});
+  // A view file is read as the view form reads it: an item of three blanks is a field of
+  // three characters, which counts as 0, not empty (unlike --view's items, typed).
+  WriteText(drive / "sales.vue", "1,   ,,0,,\r\n\x1a");
+  ExpectSameAsInteractive(
+      {"view file blank item", drive.path(), "SALES.LST", "SALES", {"--view-file"}, typedView});
+  {
+    TempFolder work;
+    const Batch blankItem = Plot(drive / "SALES.LST", "SALES", {"--view-file"}, work);
+    EXPECT_EQ(WordsOf(blankItem.run.err, (drive / "SALES.LST").string()),
+              "Minimum x must be less than maximum x");
+  }
+  fs::copy_file(from / "model" / "drive" / "SALES.VUE", drive / "sales.vue",
+                fs::copy_options::overwrite_existing);
   // The view file is what made the difference.
   TempFolder work;
   const Batch withFile = Plot(drive / "SALES.LST", "SALES", {"--view-file"}, work, "out/a.png");

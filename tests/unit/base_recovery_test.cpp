@@ -196,31 +196,137 @@ TEST_F(RecoveryTest, MessagesOnThePlotScreenPutThePictureBack) {
   }
 }
 
-TEST_F(RecoveryTest, WriteProtectedRetriesEveryWriteAfterAKey) {
-  for (Site site :
+// A write-protected disk at any write, and a full disk at a save (where the write-protect
+// message stands): the message over row 1, and after any key but Escape the same write
+// again (the user may have made room); the row put back, no bell.
+TEST_F(RecoveryTest, WriteProtectedAndDiskFullRetryTheWriteAfterAKey) {
+  const struct {
+    ErrorCode code;
+    std::string text;
+    std::vector<Site> sites;
+  } cases[] = {
+      {ErrorCode::DiskWriteProtected,
+       WriteProtectedText,
        {Site::SaveDefaultOpen, Site::SaveDefaultWrite, Site::SaveFileClose, Site::SaveFileReplace,
         Site::ViewSaveOpen, Site::ViewSaveWrite, Site::SaveScratchImage, Site::SaveRename,
-        Site::SaveReplaceOld, Site::SaveRewriteScratch, Site::CopySaveImage}) {
-    SCOPED_TRACE(static_cast<int>(site));
-    host.waits.clear();
-    FillScreen();
-    const Snapshot before = TakeSnapshot();
-    host.Keys({"x"});
-    ErrorRecovery(ErrorCode::DiskWriteProtected, site);
-    ASSERT_EQ(host.waits.size(), 1u);
-    std::string shown = before.Row(1);
-    shown.replace(0, WriteProtectedText.size(), WriteProtectedText);
-    EXPECT_EQ(host.waits[0].Row(1), shown);
-    EXPECT_EQ(host.waits[0].bells, before.bells);  // this message has no bell
-    EXPECT_EQ(TakeSnapshot().rows, before.rows);
-    EXPECT_EQ(CursorRow(), 1);
-    EXPECT_EQ(CursorColumn(), 61);
+        Site::SaveReplaceOld, Site::SaveRewriteScratch, Site::CopySaveImage}},
+      {ErrorCode::DiskFull,
+       "disk is full... press any key to continue",
+       {Site::SaveDefaultOpen, Site::SaveDefaultWrite, Site::SaveDefaultClose,
+        Site::SaveDefaultReplace, Site::SaveFileOpen, Site::SaveFileWrite, Site::SaveFileClose,
+        Site::SaveFileReplace, Site::ViewSaveOpen, Site::ViewSaveWrite, Site::ViewSaveClose,
+        Site::ViewSaveReplace, Site::SaveScratchImage, Site::SaveRename,
+        Site::SaveRewriteScratch}},
+  };
+  for (const auto& c : cases) {
+    for (Site site : c.sites) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.code)) + " at " +
+                   std::to_string(static_cast<int>(site)));
+      host.waits.clear();
+      FillScreen();
+      const Snapshot before = TakeSnapshot();
+      host.Keys({"x"});
+      ErrorRecovery(c.code, site);
+      ASSERT_EQ(host.waits.size(), 1u);
+      std::string shown = before.Row(1);
+      shown.replace(0, c.text.size(), c.text);
+      EXPECT_EQ(host.waits[0].Row(1), shown);
+      EXPECT_EQ(host.waits[0].bells, before.bells);  // these messages have no bell
+      EXPECT_EQ(TakeSnapshot().rows, before.rows);
+      EXPECT_EQ(CursorRow(), 1);
+      EXPECT_EQ(CursorColumn(), 61);
+    }
+    host.Keys({Esc});
+    EXPECT_THROW(ErrorRecovery(c.code, Site::ViewSaveWrite), GoToMainMenu);
   }
 }
 
-TEST_F(RecoveryTest, EscapeAtWriteProtectedGoesToTheMainMenu) {
-  host.Keys({Esc});
-  EXPECT_THROW(ErrorRecovery(ErrorCode::DiskWriteProtected, Site::SaveFileOpen), GoToMainMenu);
+// A full disk while the plot's copy is written: the copy is kept in memory, silently.
+TEST_F(RecoveryTest, DiskFullAtThePlotsCopyFallsBackSilently) {
+  try {
+    ErrorRecovery(ErrorCode::DiskFull, Site::CopySaveImage);
+    ADD_FAILURE() << "no fallback";
+  } catch (const Fallback& fallback) {
+    EXPECT_EQ(fallback.site, OperationSite{Site::CopySaveImage});
+  }
+  EXPECT_TRUE(host.waits.empty());
+}
+
+// A file that was chosen or named and cannot be read, or is gone: a message on row 1 with
+// the bell, a key, the row cleared and the main menu. The file is the one the last read
+// named; the reason, where the host gave none, the words for the code.
+TEST_F(RecoveryTest, AFileThatCannotBeReadGetsAMessageAndTheMainMenu) {
+  const struct {
+    ErrorCode code;
+    Site site;
+    const char* file;  // as the read named it
+    std::string shown;
+  } cases[] = {
+      {ErrorCode::DeviceIOError, Site::FieldChooserOpen, "A:data.lst",
+       "Cannot read A:DATA.LST -- Input/output error....press any key to continue"},
+      {ErrorCode::DeviceIOError, Site::ReportReadData, "A:data.lst",
+       "Cannot read A:DATA.LST -- Input/output error....press any key to continue"},
+      {ErrorCode::DeviceIOError, Site::HeaderOpen, "A:SALES.HDR",
+       "Cannot read A:SALES.HDR -- Input/output error....press any key to continue"},
+      {ErrorCode::DeviceIOError, Site::ConfigOpenDefault, "A:pmconfig.orb",
+       "Cannot read A:PMCONFIG.ORB -- Input/output error....press any key to continue"},
+      {ErrorCode::DeviceIOError, Site::ViewRead, "A:SALES.vue",
+       "Cannot read A:SALES.VUE -- Input/output error....press any key to continue"},
+      {ErrorCode::DeviceIOError, Site::LoadReadImage, "A:PIC.PLT",
+       "Cannot read A:PIC.PLT -- Input/output error....press any key to continue"},
+      {ErrorCode::FileNotFound, Site::FieldChooserOpen, "A:data.lst",
+       "No such file. Press any key to continue. "},
+      {ErrorCode::FileNotFound, Site::ReportOpen, "A:data.lst",
+       "No such file. Press any key to continue. "},
+      {ErrorCode::FileNotFound, Site::LoadReadImage, "A:PIC.PLT",
+       "No such file. Press any key to continue. "},
+      {ErrorCode::DeviceIOError, Site::DetectOpenIndex, "A:SALES.inx",
+       "Index file is corrupted... press any key to continue"},
+      {ErrorCode::DeviceIOError, Site::DatabaseReadData, "A:SALES.dta",
+       "Index file is corrupted... press any key to continue"},
+      {ErrorCode::DeviceIOError, Site::DatabaseFileCheck, "A:SALES.dta",
+       "Index file is corrupted... press any key to continue"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.site));
+    host.waits.clear();
+    FillScreen();
+    // The last read names the file (there, so that the host gives no reason of its own).
+    folder_.Write(UpperCase(std::string(c.file).substr(2)), "");
+    (void)FileExists(c.file, OperationSite{299});
+    const std::uint64_t bells = Bells();
+    host.Keys({"x"});
+    EXPECT_THROW(ErrorRecovery(c.code, c.site), GoToMainMenu);
+    ASSERT_EQ(host.waits.size(), 1u);
+    // The chooser's messages blank the 78 columns the choosers use; this one the row.
+    const std::size_t blanked = c.shown.starts_with("Cannot read") ? 80 : 78;
+    EXPECT_EQ(host.waits[0].Row(1).substr(0, blanked), RowWith({{1, c.shown}}).substr(0, blanked));
+    EXPECT_FALSE(host.waits[0].cursor.visible);
+    EXPECT_EQ(host.waits[0].bells, bells + 1);
+    if (c.shown.starts_with("Cannot read")) {
+      EXPECT_EQ(RowText(1), std::string(80, ' '));
+    }
+  }
+}
+
+// The message keeps within 79 columns: a long reason is cut, the file's name never.
+TEST(CannotReadMessage, KeepsWithinTheRowCuttingOnlyTheReason) {
+  const struct {
+    const char* file;
+    const char* reason;
+    const char* message;
+  } cases[] = {
+      {"A:SALES.LST", "Permission denied",
+       "Cannot read A:SALES.LST -- Permission denied....press any key to continue"},
+      {"A:LONGNAME.LST", "Operation not permitted",
+       "Cannot read A:LONGNAME.LST -- Operation not permit....press any key to continue"},
+      {"A:X.LST", "", "Cannot read A:X.LST -- ....press any key to continue"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = CannotReadMessage(c.file, c.reason);
+    EXPECT_EQ(message, c.message);
+    EXPECT_LE(message.size(), 79u);
+  }
 }
 
 TEST_F(RecoveryTest, PrinterFaultsEndThePrintoutWithABell) {
@@ -285,11 +391,12 @@ TEST_F(RecoveryTest, ErrorsWithoutAnAnswerShowTheFatalErrorScreen) {
   };
   const Case cases[] = {
       {ErrorCode::BadFileMode, Site::LoadTextTable},
-      {ErrorCode::FileNotFound, Site::LoadReadImage},
-      {ErrorCode::FileNotFound, Site::ReportOpen},
-      {ErrorCode::DeviceIOError, Site::ReportReadData},
+      {ErrorCode::FileNotFound, Site::CopyLoadImage},
+      {ErrorCode::FileNotFound, Site::HeaderReadName},
+      {ErrorCode::DeviceIOError, Site::ListReports},
+      {ErrorCode::DeviceIOError, Site::SaveReadBack},
       {ErrorCode::DiskMediaError, Site::ListReports},
-      {ErrorCode::DiskFull, Site::SaveFileWrite},
+      {ErrorCode::DiskFull, Site::ReportReadData},
       {ErrorCode::BadFileName, Site::SaveRename},
       {ErrorCode::DivisionByZero, Site::ReportReadData},
       {ErrorCode::OutOfPaper, Site::ReportReadData},     // a printer fault outside a printout

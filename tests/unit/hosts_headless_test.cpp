@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -252,6 +253,43 @@ TEST_F(HeadlessHostTest, CopyNeverLeavesTheScriptFolderThroughALink) {
   EXPECT_FALSE(fs::exists(outside.Path() / "new.bin"));
   // A link that stays inside is followed.
   EXPECT_EQ(ReadHostFile(folder_ / "kept.bin"), "bytes");
+}
+
+// The destination is written under a scratch name beside it and renamed over it: a
+// destination with another name (a hard link to a file outside the folder) is replaced,
+// never written into, and a named pipe there, or as the source, is refused rather than
+// waited on. A source with another name is read as it is.
+TEST_F(HeadlessHostTest, CopyReplacesItsDestinationNeverWritesIntoIt) {
+  test_pc::TempFolder outside;
+  outside.Write("kept.bin", "kept");
+  outside.Write("shared.bin", "shared");
+  std::ofstream(folder_ / "source.bin") << "bytes";
+  fs::create_hard_link(outside.Path() / "kept.bin", folder_ / "hard.bin");
+  fs::create_hard_link(outside.Path() / "shared.bin", folder_ / "linked.bin");
+  ASSERT_EQ(mkfifo((folder_ / "pipe.bin").c_str(), 0600), 0);
+  Start("{copy source.bin hard.bin}a{copy linked.bin got.bin}b{copy source.bin pipe.bin}c"
+        "{copy pipe.bin piped.bin}d");
+  EXPECT_EQ(WaitKey(), "a");
+  EXPECT_EQ(WaitKey(), "b");
+  EXPECT_FALSE(host_->Failed());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WaitKey(), "c");
+  EXPECT_EQ(WaitKey(), "d");
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("pipe.bin: the destination is not a plain file"), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("piped.bin: the source is not a plain file"), std::string::npos)
+      << message;
+  EXPECT_FALSE(fs::exists(folder_ / "piped.bin"));
+  EXPECT_EQ(ReadHostFile(folder_ / "hard.bin"), "bytes");
+  EXPECT_EQ(fs::hard_link_count(folder_ / "hard.bin"), 1u);
+  EXPECT_EQ(outside.Read("kept.bin"), "kept");
+  EXPECT_EQ(ReadHostFile(folder_ / "got.bin"), "shared");
+  EXPECT_EQ(outside.Read("shared.bin"), "shared");
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".orbiplot-scratch"))
+        << entry.path();
+  }
 }
 
 TEST_F(HeadlessHostTest, AnUnwritableDumpFolderIsReported) {

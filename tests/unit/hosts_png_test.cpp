@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/dumps.h"
+#include "hosts/output_file.h"
 #include "hosts/png_writer.h"
 #include "platform/console.h"
 #include "platform/picture.h"
@@ -491,8 +492,9 @@ TEST_F(DumpTest, WriteDumpsWritesThreeFilesOrSaysWhyNot) {
   // A dump written over a longer or a shorter file holds only its own bytes.
   const std::string path = (folder / "over.bin").string();
   for (std::size_t oldSize : {std::size_t{5000}, std::size_t{2}}) {
-    ASSERT_TRUE(WriteFileBytes(path, std::vector<std::uint8_t>(oldSize, 'x'), error)) << error;
-    ASSERT_TRUE(WriteFileBytes(path, {'a', 'b', 'c'}, error)) << error;
+    ASSERT_TRUE(WriteOutputFile(path, std::string(oldSize, 'x'), error, OutputDurability::WholeOnly))
+        << error;
+    ASSERT_TRUE(WriteOutputFile(path, "abc", error, OutputDurability::WholeOnly)) << error;
     EXPECT_EQ(fs::file_size(path), 3u) << oldSize;
   }
   fs::remove_all(folder);

@@ -2,6 +2,7 @@
 // channel, the status bits of a single byte, and faults switched on from outside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +232,24 @@ TEST_F(PrinterTest, ASpoolTheHostRefusesAtPrintingIsADeviceFault) {
   const auto previous = std::signal(SIGPIPE, SIG_IGN);
   EXPECT_EQ(Raised(Site, [] { PrinterPrint("lost", false, Site); }), ErrorCode::DeviceFault);
   std::signal(SIGPIPE, previous);
+}
+
+// A spool at the file size limit is a full disk to the printer (SIGXFSZ ignored, as the
+// program ignores it): the device fault.
+TEST_F(PrinterTest, ASpoolAtTheFileSizeLimitIsADeviceFault) {
+  const std::string spool = (folder.Path() / "printer.prn").string();
+  SetPrinterSpool(spool);
+  PrinterPrint(std::string(100, 'x'), false, Site);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const ErrorCode raised = Raised(Site, [] { PrinterPrint("over", false, Site); });
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(raised, ErrorCode::DeviceFault);
 }
 
 TEST_F(PrinterTest, ResetRestoresTheWidthAndClearsFaults) {

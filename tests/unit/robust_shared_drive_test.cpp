@@ -24,116 +24,11 @@
 #include "top/top.h"
 #include "base/sites.h"
 #include "platform/file_backing.h"
-#include "test_pc.h"
-
-extern char** environ;
+#include "robust_process_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace test_pc;
-
-const std::string Program = std::string(ORBI_BINARY_DIR) + "/orbiplot";
-const fs::path Examples = fs::path(ORBI_SOURCE_DIR) / "examples";
-constexpr std::size_t ImageFileSize = 16392;
-
-long Setting(const char* name, long fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::atol(value) : fallback;
-}
-
-// ---- The program itself, run as a process ----
-
-// One run of orbiplot with the headless host on drive A, its key script, dumps, printer
-// spool and output in a work folder of its own.
-class ProgramRun {
- public:
-  ProgramRun(const fs::path& work, const fs::path& drive, const std::string& keys,
-      std::vector<std::string> extra = {})
-      : work_(work) {
-    fs::create_directories(work / "dumps");
-    WriteHostFile(work / "keys", keys);
-    args_ = {Program,   "--host",       "headless",         "--keys",
-             Key(),     "--drive",      "A=" + drive.string(), "--dump-dir",
-             Dumps(),   "--program-dir", ORBI_BINARY_DIR,     "--printer",
-             Spool()};
-    args_.insert(args_.end(), extra.begin(), extra.end());
-  }
-
-  // Starts the run; the process's standard output and error go to the work folder.
-  void Start() {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = (work_ / "output").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv;
-    for (std::string& arg : args_) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid_, Program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  // Starts the run in a child process that first does `prepare` (another user, another
-  // mount of the drive ...); a child that cannot, or that cannot then reach the program
-  // (another user, where the build lies in a folder only its owner may enter), exits with 77.
-  void StartPrepared(const std::function<bool()>& prepare) {
-    std::vector<char*> argv;
-    for (std::string& arg : args_) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = (work_ / "output").string();
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ != 0) return;
-    if (!prepare() || access(Program.c_str(), X_OK) != 0) _exit(77);
-    const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(78);
-    execv(Program.c_str(), argv.data());
-    _exit(79);
-  }
-  // The exit status, or 128 and the signal that ended it.
-  int Wait() {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  int RunToEnd() {
-    Start();
-    return Wait();
-  }
-  void Kill() { kill(pid_, SIGKILL); }
-
-  std::string Dump(const std::string& name) const { return ReadHostFile(work_ / "dumps" / (name + ".txt")); }
-  std::string Output() const { return ReadHostFile(work_ / "output"); }
-  std::string SpoolBytes() const { return ReadHostFile(Spool()); }
-
-  // The programs's own arguments, as a script run under another user or mount needs them.
-  std::vector<std::string>& Arguments() { return args_; }
-
- private:
-  std::string Key() const { return (work_ / "keys").string(); }
-  std::string Dumps() const { return (work_ / "dumps").string(); }
-  std::string Spool() const { return (work_ / "printer.prn").string(); }
-
-  fs::path work_;
-  std::vector<std::string> args_;
-  pid_t pid_ = -1;
-};
-
-// The row of a text dump (from 1), without its line end.
-std::string DumpRow(const std::string& dump, int row) {
-  std::size_t start = 0;
-  for (int r = 1; r < row && start != std::string::npos; ++r) {
-    start = dump.find('\n', start);
-    if (start != std::string::npos) ++start;
-  }
-  if (start == std::string::npos) return {};
-  return dump.substr(start, dump.find('\n', start) - start);
-}
-
-bool IsFatalScreen(const std::string& dump) {
-  return DumpRow(dump, 2).find("error =") != std::string::npos;
-}
+using namespace robust_process;
 
 // ---- What the runs type ----
 
@@ -249,28 +144,6 @@ TEST(SharedDrive, TwoCopiesSavingOnOneFolderLeaveOnlyWholeFiles) {
 }
 
 // ---- A kill at a save's rename ----
-
-// The program run in this process on drive A of the host's folders, a key at each key wait.
-// With `stopAt`, the process stops itself at that guarded operation.
-void RunHere(const fs::path& drive, const std::vector<std::string>& keys, long stopAt = 0,
-             FileBacking* backing = nullptr, TestHost* keysHost = nullptr) {
-  TestHost own;
-  TestHost& host = keysHost != nullptr ? *keysHost : own;
-  host.Keys(keys);
-  ResetPc(&host);
-  ResetProgram();
-  SetFileBacking(backing);
-  MapDrive('A', drive.string(), false);
-  SetProgramFolder(ORBI_BINARY_DIR);
-  SetPrinterSpool("");
-  FailOperationAt(stopAt, ErrorCode::DeviceIOError, FailAction::Stop);
-  try {
-    StartProgram();
-  } catch (const ProgramEnd&) {
-  }
-  ArmErrorHandler(nullptr);
-  ResetPc();
-}
 
 std::vector<int> SitesMet;
 void RememberSite(OperationSite site) {

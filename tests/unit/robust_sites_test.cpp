@@ -218,6 +218,9 @@ struct Answer {
 
 const std::string NotReady = "Disk not ready -- press any key when ready (ESC to main menu)";
 const std::string Protected = "disk is write protected... press any key to continue";
+const std::string Full = "disk is full... press any key to continue";
+const std::string CannotRead = "Cannot read A:";
+const std::string NoSuchFile = "No such file. Press any key to continue. ";
 const std::string NotRecorda =
     "This does not appear to be a RECORDA file....press any key to continue";
 const std::string NoTextTable = "Disk does not have necessary file(s) to run";
@@ -254,6 +257,24 @@ Answer Expected(Site site, ErrorCode code, bool escape) {
                                                 Site::DatabaseOpenIndex, Site::DatabaseOpenData})) {
     return {Kind::MenuAfterKey, 1, IndexCorrupted};
   }
+  // A chosen listing or saved plot gone: the choosers' own answer, then the main menu.
+  if (code == E::FileNotFound &&
+      IsOneOf(site, {Site::FieldChooserOpen, Site::ReportOpen, Site::LoadReadImage})) {
+    return {Kind::MenuAfterKey, 1, NoSuchFile};
+  }
+  // A file that cannot be read: an index or data file is a corrupted database, any other
+  // gets its name and the reason.
+  if (code == E::DeviceIOError &&
+      IsOneOf(site, {Site::DatabaseFileCheck, Site::DetectOpenIndex, Site::DetectOpenData,
+                     Site::DetectReadIndex, Site::DetectReadData, Site::DatabaseOpenIndex,
+                     Site::DatabaseOpenData, Site::DatabaseReadIndex, Site::DatabaseReadData})) {
+    return {Kind::MenuAfterKey, 1, IndexCorrupted};
+  }
+  if (code == E::DeviceIOError &&
+      (operation == Operation::OpenRead || operation == Operation::ReadText ||
+       site == Site::LoadReadImage)) {
+    return {Kind::MenuAfterKey, 1, CannotRead};
+  }
   if (code == E::DiskNotReady) {
     if (!escape) return {Kind::RetryAfterKey, 24, NotReady};
     // Before the questions there is no main menu: Escape ends the start-up.
@@ -269,6 +290,11 @@ Answer Expected(Site site, ErrorCode code, bool escape) {
   if (code == E::DiskWriteProtected) {
     if (!escape) return {Kind::RetryAfterKey, 1, Protected};
     return {Kind::MenuAfterKey, 1, Protected, "\x1b"};
+  }
+  if (code == E::DiskFull && site == Site::CopySaveImage) return Answer{Kind::Silent, 0, "", "x"};
+  if (code == E::DiskFull && operation != Operation::ImageRead) {
+    if (!escape) return {Kind::RetryAfterKey, 1, Full};
+    return {Kind::MenuAfterKey, 1, Full, "\x1b"};
   }
   if (code == E::DivisionByZero) return {Kind::MenuAfterKey, 1, CannotPlot};
   return Answer{Kind::Fatal, 0, "", "x"};
@@ -289,6 +315,12 @@ bool StartsWith(const std::string& row, const std::string& text) {
 bool IsMainMenu(const Screen& screen) {
   return screen.mode == ScreenMode::Text &&
          screen.Row(4).find("ORBIPLOT MENU") != std::string::npos;
+}
+
+// Whether the message of the answer gives Escape a meaning of its own (the main menu).
+bool HasEscape(Site site, ErrorCode code) {
+  return code == ErrorCode::DiskNotReady || code == ErrorCode::DiskWriteProtected ||
+         (code == ErrorCode::DiskFull && site != Site::CopySaveImage);
 }
 
 // The journey's run with its operations, for every walk to start from.
@@ -443,9 +475,7 @@ TEST_P(EverySiteTest, EveryCodeGetsTheRecoverysAnswer) {
     if (operation != GetParam()) continue;
     for (ErrorCode code : CodesOf(operation)) {
       for (bool escape : {false, true}) {
-        const bool hasEscape =
-            code == ErrorCode::DiskNotReady || code == ErrorCode::DiskWriteProtected;
-        if (escape && !hasEscape) continue;
+        if (escape && !HasEscape(site, code)) continue;
         SCOPED_TRACE("site " + std::to_string(static_cast<int>(site)) + ", error " +
                      std::to_string(static_cast<int>(code)) + (escape ? ", Escape" : ""));
         Walk(site, code, escape);
@@ -483,9 +513,7 @@ TEST(RobustSites, SavesAndPrintsInLabelModeGetTheRecoverysAnswer) {
     if (number < static_cast<int>(Site::SaveScratchImage) || met.count(number) == 0) continue;
     for (ErrorCode code : CodesOf(operation)) {
       for (bool escape : {false, true}) {
-        const bool hasEscape =
-            code == ErrorCode::DiskNotReady || code == ErrorCode::DiskWriteProtected;
-        if (escape && !hasEscape) continue;
+        if (escape && !HasEscape(site, code)) continue;
         SCOPED_TRACE("label mode, site " + std::to_string(number) + ", error " +
                      std::to_string(static_cast<int>(code)) + (escape ? ", Escape" : ""));
         Walk(site, code, escape, Route::LabelJourney);
@@ -512,9 +540,7 @@ TEST(RobustSites, EveryOperationOfTheJourneyOnDemand) {
       if (entry == SiteTable().end()) continue;  // the console's own sites
       for (ErrorCode code : CodesOf(entry->second)) {
         for (bool escape : {false, true}) {
-          const bool hasEscape =
-              code == ErrorCode::DiskNotReady || code == ErrorCode::DiskWriteProtected;
-          if (escape && !hasEscape) continue;
+          if (escape && !HasEscape(site, code)) continue;
           // A rename over an existing plot is met only where one exists.
           if (code == ErrorCode::FileAlreadyExists) continue;
           SCOPED_TRACE("operation " + std::to_string(i + 1) + ", site " +

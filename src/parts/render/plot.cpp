@@ -93,7 +93,8 @@ void PrintDataLine() {
 void DrawPlotScreen(bool dataLine) {
   StartPlotScreen(PlotArea::FromConfig);
   DrawPlotPicture();
-  if (dataLine) PrintDataLine();
+  // What of a long data line would run on into row 25 lies under DrawPlot's keys.
+  if (dataLine) PrintAtHidden(DataLineRow, 1, DataLineText().substr(0, TextColumns));
 }
 
 void DrawPlot(PlotArea area) {

@@ -15,6 +15,7 @@ enum class PlotArea { FromConfig, Kept };
 void DrawPlotPicture();
 // A new plot's screen as DrawPlot leaves it, rows 1-24, without its keys, its clean copy or
 // the wait: the graphics screen, the picture in the plot area PlotConfig gives and, with
-// `dataLine`, the data line on row 24. Row 25, where DrawPlot shows its keys, stays blank.
+// `dataLine`, the data line on row 24. Row 25, where DrawPlot shows its keys, stays blank,
+// also under a data line longer than the row.
 void DrawPlotScreen(bool dataLine);
 void ToggleDataLine();  // F10
