@@ -139,6 +139,12 @@ int SayBatchFailure(const std::string& file, std::string_view words) {
   return BatchFailed;
 }
 
+int SayBatchFailure(const std::string& file, const BatchFailure& failure) {
+  SayBatchFailure(file, failure.words);
+  if (!failure.then.empty()) std::cerr << failure.then << '\n';
+  return BatchFailed;
+}
+
 OutputFile::~OutputFile() {
   Abandon();
 }

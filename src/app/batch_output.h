@@ -31,6 +31,8 @@ bool IsReadByTheRun(const std::string& out, const BatchDataFile& file);
 
 // Says "orbiplot: FILE: WORDS" on standard error; BatchFailed.
 int SayBatchFailure(const std::string& file, std::string_view words);
+// The same for a run that failed, with the line that follows its words, when it has one.
+int SayBatchFailure(const std::string& file, const BatchFailure& failure);
 
 // The output of a batch command: OUT, written under a scratch name of its own beside it
 // (".orbiplot-scratch-" and six characters, in OUT's folder) and renamed over OUT only by

@@ -75,7 +75,7 @@ int ExportCommand(const ParsedArgs& parsed) {
     if (writer.Ended() || toStandardOutput) {
       if (!finish()) SayBatchFailure(outName, error);
     }
-    return SayBatchFailure(dataPath, failure.words);
+    return SayBatchFailure(dataPath, failure);
   } catch (const OutputFailed&) {
     // Commit says why.
   }
