@@ -47,7 +47,8 @@ constexpr OptionSpec Table[] = {
      "maps drive A onto your own copy of the example drive,\n"
      "$XDG_DATA_HOME/orbiplot/drive (else ~/.local/share/\n"
      "orbiplot/drive), made from the installed examples the first\n"
-     "time; the installed files themselves are never written. A\n"
+     "time (and said where); the installed files themselves are\n"
+     "never written. A\n"
      "--drive A=... given after it wins"},
     {Command::Picture, "--scale", None, "N", Once, None, None},
     {Command::Picture, "--aspect", None, None, Once, None, None},
