@@ -48,8 +48,7 @@ constexpr OptionSpec Table[] = {
      "$XDG_DATA_HOME/orbiplot/drive (else ~/.local/share/\n"
      "orbiplot/drive), made from the installed examples the first\n"
      "time (and said where); the installed files themselves are\n"
-     "never written. A\n"
-     "--drive A=... given after it wins"},
+     "never written. A --drive A=... given after it wins"},
     {Command::Picture, "--scale", None, "N", Once, None, None},
     {Command::Picture, "--aspect", None, None, Once, None, None},
     {Command::Picture, "--help", "-h", None, Once, None, None},
