@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the terminal host for real in the terminals people have, under Xvfb: xterm as a
 # VT340 (sixel images, its default font's cells only 6 pixels wide), mlterm (sixel),
-# kitty (its own image protocol, on software OpenGL) and lxterminal (built on VTE, whose
-# F10 opens its menu bar; braille cells). In each a plot is made with keys that terminal
+# kitty (its own image protocol, on software OpenGL), st and lxterminal (built on VTE,
+# whose F10 opens its menu bar; braille cells). kitty and st, which log the requests they
+# do not know, must log nothing. In each a plot is made with keys that terminal
 # lets through, and the screenshot's cell area must come to show, thresholded at 128, the
 # headless dump of the same screen as the terminal host scales it; xterm (which is let
 # grow) starts at 80 x 24 and must take the request to grow to 80 x 26, gets F1 and F10
@@ -210,6 +211,31 @@ ended() {
   terminal_pid=""
 }
 
+# Ctrl-C ends the program, with status 0 (also while the too-small notice stands, where
+# the PC's keys are dropped); the terminal goes with it.
+ended_by_ctrl_c() {
+  xdotool key ctrl+c
+  for _ in $(seq 1 300); do
+    [ -s "$name.status" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$name.status" 2> /dev/null)" = 0 ] ||
+    fail "$name: exit status '$(cat "$name.status" 2> /dev/null)' after Ctrl-C, expected 0"
+  for _ in $(seq 1 100); do
+    kill -0 "$terminal_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  kill "$terminal_pid" 2> /dev/null
+  wait "$terminal_pid" 2> /dev/null
+  terminal_pid=""
+}
+
+# The terminal logged nothing on its standard error (kept in NAME.log) about what the
+# program sent it: a request it does not know.
+quiet_log() {
+  [ -s "$name.log" ] && fail "$name logged: $(head -n 5 "$name.log")"
+}
+
 # The same file as the headless run's.
 same_file() {
   cmp -s "$1" "$2" || fail "$name: $1 differs from the headless run's $2"
@@ -252,9 +278,25 @@ if have kitty && open_terminal kitty env LIBGL_ALWAYS_SOFTWARE=1 kitty --config 
   ran=$((ran + 1))
   go && plot F1 F10 && expect_picture plot
   ended
+  quiet_log
+fi
+# kitty again at 80 x 24, which it does not grow from: the program asks it nothing it does
+# not know (no resize request, no meta mode), so kitty logs nothing.
+if have kitty && open_terminal kitty24 env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE \
+  -o initial_window_width=80c -o initial_window_height=24c -o remember_window_size=no \
+  -T orbi-kitty24 ./run.sh kitty24 "$orbiplot"; then
+  go && ended_by_ctrl_c
+  quiet_log
 fi
 
-# 4. lxterminal (VTE, braille cells): a whole plot, save and print with Alt+digit alone.
+# 4. st, which logs every request it does not know, at 80 x 24: the program sends it none.
+if have st && open_terminal st st -g 80x24 -t orbi-st -e ./run.sh st "$orbiplot"; then
+  ran=$((ran + 1))
+  go && ended_by_ctrl_c
+  quiet_log
+fi
+
+# 5. lxterminal (VTE, braille cells): a whole plot, save and print with Alt+digit alone.
 if have lxterminal && open_terminal lx lxterminal --geometry=80x26 --title=orbi-lx \
   -e "./run.sh lx $orbiplot"; then
   ran=$((ran + 1))
