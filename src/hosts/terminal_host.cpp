@@ -306,7 +306,8 @@ void TerminalHost::Impl::PresentImage(bool idle) {
   const long long now = NowMs();
   if (!idle && now - lastImage < ImageIntervalMs) return;
   const PixelArea area = CellArea(cellWidth, cellHeight);
-  const std::vector<std::uint8_t> grey = ScaleGrey(ShownPicture(console), area.width, area.height);
+  const std::vector<std::uint8_t> grey =
+      ScaleGrey(ShownPicture(console), ShownCharacters(console), area.width, area.height);
   // Drawn from the top left cell, the cursor put back where curses left it.
   std::string out = "\0337\033[1;1H";  // save the cursor, go to the top left
   if (pixels == PixelProtocol::Sixel) {

@@ -3,14 +3,15 @@
 # VT340 (sixel images, its default font's cells only 6 pixels wide), mlterm (sixel),
 # kitty (its own image protocol, on software OpenGL), st and lxterminal (built on VTE,
 # whose F10 opens its menu bar; braille cells). kitty and st, which log the requests they
-# do not know, must log nothing. In each a plot is made with keys that terminal
+# do not know, must log nothing. In the others a plot is made with keys that terminal
 # lets through, and the screenshot's cell area must come to show, thresholded at 128, the
-# headless dump of the same screen as the terminal host scales it; xterm (which is let
-# grow) starts at 80 x 24 and must take the request to grow to 80 x 26, gets F1 and F10
-# as Ctrl-F 1 and Ctrl-F 0 and prints with Alt+4; in lxterminal a whole plot, save and
-# print are made with Alt+digit keys alone, and the saved plot and the printout must be
-# those of the headless run. A program's key wait is told by its threads all asleep with
-# its input read, never by fixed pauses.
+# headless dump of the same screen as the terminal host scales it (in xterm's cells of 6
+# pixels, the printed text drawn from the small set, whose 0, 8, X, K, Y and V all
+# differ); xterm (which is let grow) starts at 80 x 24 and must take the request to grow
+# to 80 x 26, gets F1 and F10 as Ctrl-F 1 and Ctrl-F 0 and prints with Alt+4; in
+# lxterminal a whole plot, save and print are made with Alt+digit keys alone, and the
+# saved plot and the printout must be those of the headless run. A program's key wait is
+# told by its threads all asleep with its input read, never by fixed pauses.
 # On Debian a terminal that is missing fails the test (scripts/deps.sh installs them all);
 # elsewhere it is skipped with a message.
 # Usage: real_terminals_test.sh ORBIPLOT PIXELS_CHECK EXAMPLES_FOLDER
@@ -236,6 +237,32 @@ quiet_log() {
   [ -s "$name.log" ] && fail "$name logged: $(head -n 5 "$name.log")"
 }
 
+# The cells of the characters given, on the data line or the key bar of the dump DUMP (the
+# first place of each in rows 24 and 25 of DUMP.txt), all differ in the screenshot SHOT.
+distinct_cells() {
+  local shot=$1 dump=$2 c row line prefix found cells=()
+  shift 2
+  for c in "$@"; do
+    found=""
+    for row in 24 25; do
+      line=$(sed -n "${row}p" "dumps/$dump.txt")
+      prefix=${line%%"$c"*}
+      if [ "$prefix" != "$line" ]; then
+        found="$row $((${#prefix} + 1))"
+        break
+      fi
+    done
+    if [ -z "$found" ]; then
+      fail "$name: no '$c' on the data line or the key bar of '$dump'"
+      return 1
+    fi
+    cells+=($found)
+  done
+  "$check" cells "$shot" "${cells[@]}" > cells.out ||
+    fail "$name: the cells of $* do not all differ: $(cat cells.out)"
+  [ -n "${ORBI_KEEP_SHOTS:-}" ] && cp cells.out "$ORBI_KEEP_SHOTS/$name-cells.txt"
+}
+
 # The same file as the headless run's.
 same_file() {
   cmp -s "$1" "$2" || fail "$name: $1 differs from the headless run's $2"
@@ -256,7 +283,9 @@ if have xterm && open_terminal xterm xterm -ti vt340 -geometry 80x24 -bg "$bg" -
     after=$(xdotool getwindowgeometry "$wid" | grep Geometry)
     rows=$(stty -F "$(readlink "/proc/$pid/fd/0")" size | cut -d' ' -f1)
     [ "$rows" = 26 ] || fail "xterm: $rows rows after the request to grow ($before, then $after)"
-    plot "ctrl+f 1" "ctrl+f 0" && expect_picture plot
+    # Its cells are 6 pixels wide: the printed text is drawn from the small set, where 0 and
+    # 8, X and K, Y and V stay apart.
+    plot "ctrl+f 1" "ctrl+f 0" && expect_picture plot && distinct_cells shot.png plot 0 8 X K Y V
     typed k alt+4 && same_file xterm.prn h.prn
     ended
   fi
