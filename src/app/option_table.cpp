@@ -36,7 +36,7 @@ constexpr OptionSpec Table[] = {
      "terminal host: the graphics screen as real pixels in the\n"
      "sixel or kitty image protocol, where the terminal answers\n"
      "that it can show them (auto, the default) or as named;\n"
-     "off keeps braille cells"},
+     "off keeps braille cells and asks nothing about images"},
     {Command::Main, "--integer-scale", None, None, Once, OptionsHeading,
      "window host: whole multiples of the picture (each pixel\n"
      "1 x 2, 2 x 4, ...) instead of the 4:3 monitor's shape"},
