@@ -243,9 +243,13 @@ echo \$? > status
 WRAPPER
 chmod +x "$work/wrapper.sh"
 rm -f "$work/pid" "$work/status" "$work/modes-"*
-tm new-session -d -s run -x 80 -y 26 "cd '$work'; env PS1='$ ' ENV= dash -i"
-tm send-keys -t run "stty -g > modes-before; ./wrapper.sh" Enter
-if wait_for "Which drive has the data to be graphed"; then
+if ! command -v dash > /dev/null; then
+  echo "dash is not installed: the suspend checks are skipped"
+else
+  tm new-session -d -s run -x 80 -y 26 "cd '$work'; env PS1='$ ' ENV= dash -i"
+  tm send-keys -t run "stty -g > modes-before; ./wrapper.sh" Enter
+fi
+if command -v dash > /dev/null && wait_for "Which drive has the data to be graphed"; then
   tm send-keys -t run a Enter
   wait_for "Indicate printer:"
   tm send-keys -t run C-f C-z
