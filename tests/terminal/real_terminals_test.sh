@@ -194,34 +194,17 @@ expect_picture() {
   return $shown
 }
 
-# Escape at the plot ends the program, with status 0; the terminal goes with it.
+# Escape at the plot (or the key given: Ctrl-C while the too-small notice stands, where
+# the PC's keys are dropped) ends the program, with status 0; the terminal goes with it.
 ended() {
-  xdotool key Escape
+  local key=${1:-Escape}
+  xdotool key "$key"
   for _ in $(seq 1 300); do
     [ -s "$name.status" ] && break
     sleep 0.1
   done
   [ "$(cat "$name.status" 2> /dev/null)" = 0 ] ||
-    fail "$name: exit status '$(cat "$name.status" 2> /dev/null)', expected 0"
-  for _ in $(seq 1 100); do
-    kill -0 "$terminal_pid" 2> /dev/null || break
-    sleep 0.1
-  done
-  kill "$terminal_pid" 2> /dev/null
-  wait "$terminal_pid" 2> /dev/null
-  terminal_pid=""
-}
-
-# Ctrl-C ends the program, with status 0 (also while the too-small notice stands, where
-# the PC's keys are dropped); the terminal goes with it.
-ended_by_ctrl_c() {
-  xdotool key ctrl+c
-  for _ in $(seq 1 300); do
-    [ -s "$name.status" ] && break
-    sleep 0.1
-  done
-  [ "$(cat "$name.status" 2> /dev/null)" = 0 ] ||
-    fail "$name: exit status '$(cat "$name.status" 2> /dev/null)' after Ctrl-C, expected 0"
+    fail "$name: exit status '$(cat "$name.status" 2> /dev/null)' after $key, expected 0"
   for _ in $(seq 1 100); do
     kill -0 "$terminal_pid" 2> /dev/null || break
     sleep 0.1
@@ -314,14 +297,14 @@ fi
 if have kitty && open_terminal kitty24 env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE \
   -o initial_window_width=80c -o initial_window_height=24c -o remember_window_size=no \
   -T orbi-kitty24 ./run.sh kitty24 "$orbiplot"; then
-  go && ended_by_ctrl_c
+  go && ended ctrl+c
   quiet_log
 fi
 
 # 4. st, which logs every request it does not know, at 80 x 24: the program sends it none.
 if have st && open_terminal st st -g 80x24 -t orbi-st -e ./run.sh st "$orbiplot"; then
   ran=$((ran + 1))
-  go && ended_by_ctrl_c
+  go && ended ctrl+c
   quiet_log
 fi
 
