@@ -186,8 +186,9 @@ struct TerminalHost::Impl {
   static constexpr int PumpIntervalMs = 15;
   // While the program draws, the image follows at this pace; when it waits, at once.
   static constexpr int ImageIntervalMs = 100;
-  // How long the start waits for the terminal's answers: a terminal that gives none shows
-  // the title within 300 ms of the start, the program's own start included.
+  // How long the start waits for the answers to each round of questions: a terminal that
+  // gives none (and so is asked no further) shows the title within 300 ms of the start,
+  // the program's own start included.
   static constexpr int AnswerWaitMs = 250;
   // How long the rest of a key's sequence (or of a late answer) may take to follow its ESC.
   static constexpr int EscapeWaitMs = 25;
@@ -419,19 +420,20 @@ void TerminalHost::Impl::MoveInput() {
 // silence, then, where its answers show that it knows them, the further questions (its
 // kind, version and meta mode, and for images its cell size).
 void TerminalHost::Impl::DetectTerminal(PixelsMode mode) {
-  const long long deadline = NowMs() + AnswerWaitMs;
   if (mode != PixelsMode::Off) ReadCellSize();
   // GNU screen takes the kitty query's kind of string for its status line, and passes no
   // images through: inside it the question is left out.
   const bool insideScreen = std::getenv("STY") != nullptr;
-  AskTerminal(TerminalQueries(mode == PixelsMode::Auto && !insideScreen), deadline);
+  AskTerminal(TerminalQueries(mode == PixelsMode::Auto && !insideScreen), NowMs() + AnswerWaitMs);
   const TerminalAnswers& told = answers.Answers();
   if (told.position && AsksFurther(told)) {
     // The cell size is asked where images may be shown: always for a protocol given, for
     // auto where the terminal has one.
     const bool images = mode == PixelsMode::Sixel || mode == PixelsMode::Kitty ||
                         (mode == PixelsMode::Auto && (told.kitty || told.sixel));
-    AskTerminal(FurtherQueries(images), deadline);
+    // A terminal that answered the first questions answers these too: a slow line gets
+    // the same time for them.
+    AskTerminal(FurtherQueries(images), NowMs() + AnswerWaitMs);
   }
   if (mode != PixelsMode::Off && told.cellWidth > 0) {
     cellWidth = told.cellWidth;
