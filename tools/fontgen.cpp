@@ -75,8 +75,8 @@ bool ReadArt(const char* path, const ArtSet& set, std::array<GlyphRows, CodeCoun
     std::string word;
     if (!(header >> word) || word != "char" || !(header >> code) || code < set.first ||
         code > set.last)
-      return Fail(where + "expected \"char N\" with N from " + std::to_string(set.first) +
-                  " to " + std::to_string(set.last));
+      return Fail(where + "expected \"char N\" with N from " + std::to_string(set.first) + " to " +
+                  std::to_string(set.last));
     if (seen[static_cast<std::size_t>(code)]) return Fail(where + "code given twice");
     seen[static_cast<std::size_t>(code)] = true;
     row = 0;

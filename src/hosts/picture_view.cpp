@@ -94,8 +94,8 @@ std::array<CellSpan, Cells> CellSpans(int destSize) {
 // shown narrower than 8 pixels and no lower than 8: each shown row is the glyph's row of
 // the source row under its centre, as the picture's rows are enlarged.
 template <typename Pixel>
-void DrawSmallText(const ShownText& text, const ViewRect& view, Pixel* frame, int width,
-                   int height, int pitch, Pixel lit, Pixel dark) {
+void DrawSmallText(const ShownText& text, const ViewRect& view, Pixel* frame, int width, int height,
+                   int pitch, Pixel lit, Pixel dark) {
   if (view.width >= ScreenWidth || view.height < ScreenHeight) return;
   const std::array<CellSpan, TextColumns> columns = ShownColumns(view.width);
   const std::array<CellSpan, TextRows> rows = ShownRows(view.height);
@@ -104,8 +104,8 @@ void DrawSmallText(const ShownText& text, const ViewRect& view, Pixel* frame, in
     for (int column = 0; column < TextColumns; ++column) {
       const int code = text[static_cast<std::size_t>(row * TextColumns + column)];
       const CellSpan& across = columns[static_cast<std::size_t>(column)];
-      const std::optional<SmallGlyphRows> glyph = code > ' ' ? SmallGlyph(across.count, code)
-                                                             : std::nullopt;
+      const std::optional<SmallGlyphRows> glyph =
+          code > ' ' ? SmallGlyph(across.count, code) : std::nullopt;
       if (!glyph) continue;
       for (int j = 0; j < down.count; ++j) {
         const int y = view.y + down.first + j;
@@ -204,8 +204,8 @@ void ScalePicture(const std::vector<std::uint8_t>& picture, const ShownText& tex
   DrawSmallText<std::uint32_t>(text, view, frame, width, height, pitch, lit, dark);
 }
 
-std::vector<std::uint8_t> ScaleGrey(const std::vector<std::uint8_t>& picture,
-                                    const ShownText& text, int width, int height) {
+std::vector<std::uint8_t> ScaleGrey(const std::vector<std::uint8_t>& picture, const ShownText& text,
+                                    int width, int height) {
   std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) *
                                  static_cast<std::size_t>(height));
   const ViewRect view{0, 0, width, height};

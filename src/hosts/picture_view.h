@@ -74,5 +74,5 @@ void ScalePicture(const std::vector<std::uint8_t>& picture, const ShownText& tex
                   std::uint32_t lit, std::uint32_t dark);
 
 // The picture, with its text, scaled to fill width x height grey pixels, lit 255.
-std::vector<std::uint8_t> ScaleGrey(const std::vector<std::uint8_t>& picture,
-                                    const ShownText& text, int width, int height);
+std::vector<std::uint8_t> ScaleGrey(const std::vector<std::uint8_t>& picture, const ShownText& text,
+                                    int width, int height);

@@ -21,10 +21,10 @@ struct TerminalAnswers {
   bool kitty = false;       // the kitty graphics query was answered OK
   int cellWidth = 0;        // the size of a cell in pixels; 0 when not told
   int cellHeight = 0;
-  int secondary = -1;       // the first number of the secondary attributes; -1 not told
-  std::string version;      // the terminal's name and version (XTVERSION); empty not told
-  int metaMode = -1;        // mode 1036 as DECRQM tells it (0 unknown to it, 1 set, 2 reset,
-                            // 3 and 4 for good); -1 not told
+  int secondary = -1;   // the first number of the secondary attributes; -1 not told
+  std::string version;  // the terminal's name and version (XTVERSION); empty not told
+  int metaMode = -1;    // mode 1036 as DECRQM tells it (0 unknown to it, 1 set, 2 reset,
+                        // 3 and 4 for good); -1 not told
 };
 
 // The first questions, which every terminal takes in silence: the kitty graphics query

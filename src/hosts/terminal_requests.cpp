@@ -22,10 +22,10 @@ bool AsksFurther(const TerminalAnswers& answers) {
 
 std::string FurtherQueries(bool cellSize) {
   std::string queries = cellSize ? "\x1b[16t" : "";  // the cell size in pixels
-  queries += "\x1b[>c";                             // the secondary device attributes
-  queries += "\x1b[>0q";                            // the name and version
-  queries += "\x1b[?1036$p";                        // the state of mode 1036
-  queries += "\x1b[6n";                             // the cursor position
+  queries += "\x1b[>c";                              // the secondary device attributes
+  queries += "\x1b[>0q";                             // the name and version
+  queries += "\x1b[?1036$p";                         // the state of mode 1036
+  queries += "\x1b[6n";                              // the cursor position
   return queries;
 }
 

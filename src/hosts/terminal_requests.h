@@ -27,7 +27,8 @@ std::string MetaModeBack(const TerminalAnswers& answers);
 
 // Whether the terminal takes the request to resize its window (CSI 8 ; rows ; columns t):
 // one whose version names xterm, VTE or mlterm, or, telling no version, whose secondary
-// attributes name xterm (41), mlterm (24), VTE (65) or rxvt-unicode (85). xterm honours it where its
-// allowWindowOps resource lets it, the VTE terminals where the program around VTE does
-// (GNOME Terminal and xfce4-terminal, not Terminator or LXTerminal), silently either way.
+// attributes name xterm (41), mlterm (24), VTE (65) or rxvt-unicode (85). xterm honours
+// it where its allowWindowOps resource lets it, the VTE terminals where the program
+// around VTE does (GNOME Terminal and xfce4-terminal, not Terminator or LXTerminal),
+// silently either way.
 bool HonoursResize(const TerminalAnswers& answers);

@@ -66,8 +66,7 @@ TEST(SmallFontsTest, EveryPrintableCharacterDiffersAtEveryCellSize) {
       for (int code = 32; code <= 126; ++code) {
         const std::string cell = CellPixels(grey, code - 32, w, h);
         const auto [at, fresh] = seen.emplace(cell, code);
-        EXPECT_TRUE(fresh) << "codes " << at->second << " and " << code << " look alike:\n"
-                           << cell;
+        EXPECT_TRUE(fresh) << "codes " << at->second << " and " << code << " look alike:\n" << cell;
         EXPECT_EQ(cell, Stretched(*SmallGlyph(w, code), w, h)) << "code " << code;
       }
     }
@@ -158,8 +157,8 @@ TEST(SmallFontsTest, AWindowOfCellsOfTwoWidths) {
   for (int j = 0; j < rows[0].count; ++j) {
     const int line = SourcePixel(j, 375, ScreenHeight);
     for (int i = 0; i < across.count; ++i) {
-      const bool lit = frame[static_cast<std::size_t>(view.y + j) * 510 + view.x + across.first +
-                             i] != 0;
+      const bool lit =
+          frame[static_cast<std::size_t>(view.y + j) * 510 + view.x + across.first + i] != 0;
       EXPECT_EQ(lit, (glyph[static_cast<std::size_t>(line)] & (0x80 >> i)) != 0) << j << ", " << i;
     }
   }

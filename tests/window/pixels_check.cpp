@@ -153,8 +153,8 @@ int CompareWindow(int argc, char** argv) {
   const int H = shot.height;
   const ViewRect view = FitPicture(W, H, integer);
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(W) * H);
-  ScalePicture(dump.pixels, DumpText(argv[3], cursorRow, cursorColumn), view, frame.data(), W, H,
-               W, 1, 0);
+  ScalePicture(dump.pixels, DumpText(argv[3], cursorRow, cursorColumn), view, frame.data(), W, H, W,
+               1, 0);
   long differ = 0;
   std::string first;
   for (int y = 0; y < H; ++y) {
@@ -277,8 +277,7 @@ int CompareTerminal(int argc, char** argv) {
   int w = 0;
   int h = 0;
   if (!FindCellArea(shot, left, top, w, h)) return 1;
-  const std::vector<std::uint8_t> expected =
-      ScaleGrey(dump.pixels, DumpText(argv[3], 0, 0), w, h);
+  const std::vector<std::uint8_t> expected = ScaleGrey(dump.pixels, DumpText(argv[3], 0, 0), w, h);
   long differ = 0;
   std::string first;
   for (int y = 0; y < h; ++y) {
