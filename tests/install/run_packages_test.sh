@@ -42,9 +42,10 @@ asked() {
 run=$(asked run.sh)
 test=$(asked test.sh)
 [ -n "$run" ] || fail "run.sh asked for nothing: $(cat "$work/run.sh.log")"
-for said in "run.sh: installing" "run.sh: building orbiplot" "CMake Error: the stand-in stops here" \
-  "run.sh: the build could not be set up"; do
-  grep -qF "$said" "$work/run.sh.log" || fail "run.sh did not say '$said': $(cat "$work/run.sh.log")"
+for said in "run.sh: installing" "run.sh: building orbiplot" \
+  "CMake Error: the stand-in stops here" "run.sh: the build could not be set up"; do
+  grep -qF "$said" "$work/run.sh.log" ||
+    fail "run.sh did not say '$said': $(cat "$work/run.sh.log")"
 done
 
 tools='^(clang(-[0-9.]+)?|libclang-rt-[0-9]+-dev|llvm(-[0-9.]+)?|ghostscript|gs|xvfb|libgtest-dev|googletest)$'

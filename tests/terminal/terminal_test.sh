@@ -2,14 +2,15 @@
 # Runs the terminal host for real inside tmux: the title screen, keys, the main menu, the
 # Scroll Lock toggle and its status line, no request tmux does not take (xterm's
 # meta-sends-Escape mode, growing), an 80 x 24 terminal's notice with the keys typed under
-# it dropped and a resize, Ctrl-Z and SIGTSTP stopping the program and fg bringing it back, a grid plot made with Alt+digit
-# and Ctrl-F keys shown in braille without a line drawn as characters, labels typed in
-# label mode (Escape, a pause, then a digit types the digit), then Ctrl-C, SIGTERM, Escape
-# at the plot and at the main menu, the fatal-error screen, a crash and every other signal
-# that ends a run, each time checking that the terminal got its modes, its normal screen
-# and its cursor back, and the exit status; SIGPIPE, which changes nothing. While the
-# program waits for a key (at the menu, after a bell, at the plot) it must not wake at all:
-# its context switches are counted over two seconds, a window in which the old pace of ten
+# it dropped and a resize, a grid plot made with Alt+digit and Ctrl-F keys shown in
+# braille without a line drawn as characters, labels typed in label mode (Escape, a
+# pause, then a digit types the digit), then Ctrl-C, SIGTERM, Escape at the plot and at
+# the main menu, the fatal-error screen, a crash and every other signal that ends a run,
+# each time checking that the terminal got its modes, its normal screen and its cursor
+# back, and the exit status; Ctrl-Z and SIGTSTP stopping the program and fg bringing it
+# back; SIGPIPE, which changes nothing. While the program waits for a key (at the menu,
+# after a bell, at the plot) it must not wake at all: its context switches are counted
+# over two seconds, a window in which the old pace of ten
 # wake-ups a second would show twenty.
 # Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
 set -u
