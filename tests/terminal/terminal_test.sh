@@ -10,8 +10,8 @@
 # back, and the exit status; Ctrl-Z and SIGTSTP stopping the program and fg bringing it
 # back; SIGPIPE, which changes nothing. While the program waits for a key (at the menu,
 # after a bell, at the plot) it must not wake at all: its context switches are counted
-# over two seconds, a window in which the old pace of ten
-# wake-ups a second would show twenty.
+# over two seconds, a window in which the old pace of ten wake-ups a second would show
+# twenty.
 # Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
