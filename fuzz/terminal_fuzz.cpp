@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case TerminalKeyAction::Resize:
       case TerminalKeyAction::Bell:
+      case TerminalKeyAction::Suspend:  // the host's: it stops the process, types nothing
       case TerminalKeyAction::None:
         break;
     }

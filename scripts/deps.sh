@@ -22,8 +22,8 @@ run_packages=(g++ cmake make pkg-config libncurses-dev zlib1g-dev libcairo2-dev
 test_packages=(libgtest-dev libpng-dev nlohmann-json3-dev tmux groff-base ghostscript python3
   clang libclang-rt-dev xvfb xdotool imagemagick)
 # The terminal host tested in the terminals people have, under Xvfb (kitty on Mesa's
-# software OpenGL).
-test_packages+=(xterm mlterm kitty lxterminal libgl1 libgl1-mesa-dri)
+# software OpenGL; st is Debian's stterm).
+test_packages+=(xterm mlterm kitty stterm lxterminal libgl1 libgl1-mesa-dri)
 
 list=false
 if [ "${1:-}" = "--list" ]; then

@@ -1,11 +1,15 @@
-// Reads the 8 x 8 character set kept as text art and writes it out twice: as the
-// compiled-in glyph table and as ortext.bin, the label-mode character set.
+// Reads the character sets kept as text art and writes them out as tables.
 //
-// The text art: a header line "char N ..." (N the code, 0-255, the rest a free-form
-// name), then 8 lines of 8 characters, '#' a lit pixel and '.' an unlit one. Blank lines
-// and lines starting with ';' are ignored. Every code must appear exactly once.
+// The text art: a header line "char N ..." (N the code, the rest a free-form name), then
+// 8 lines of W characters, '#' a lit pixel and '.' an unlit one. Blank lines and lines
+// starting with ';' are ignored. Every code of the set must appear exactly once.
 //
-// Usage: orbi_fontgen font8x8.txt font_data.cpp ortext.bin
+//   orbi_fontgen font8x8.txt font_data.cpp ortext.bin
+//     the PC's 8 x 8 set (W = 8, codes 0-255), as the compiled-in glyph table and as
+//     ortext.bin, the label-mode character set
+//   orbi_fontgen --small small_font_data.cpp font5x8.txt font6x8.txt
+//     the small sets for text cells shown 5 and 6 pixels wide (W = 5 and 6, codes
+//     32-126), as the hosts' compiled-in tables
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,9 +38,18 @@ bool Fail(const std::string& message) {
   return false;
 }
 
-bool ReadArt(const char* path, std::array<GlyphRows, CodeCount>& glyphs) {
+// A set of text art: glyphs `width` pixels wide for the codes first ... last, each kept in
+// glyphs[code] (8 rows, leftmost pixel in bit 7).
+struct ArtSet {
+  int width = 8;
+  int first = 0;
+  int last = CodeCount - 1;
+};
+
+bool ReadArt(const char* path, const ArtSet& set, std::array<GlyphRows, CodeCount>& glyphs) {
   std::ifstream in(path);
   if (!in) return Fail(std::string("cannot read ") + path);
+  const std::size_t width = static_cast<std::size_t>(set.width);
   std::array<bool, CodeCount> seen{};
   std::string line;
   int lineNumber = 0;
@@ -46,11 +60,12 @@ bool ReadArt(const char* path, std::array<GlyphRows, CodeCount>& glyphs) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string where = std::string(path) + ":" + std::to_string(lineNumber) + ": ";
     if (row < 8) {
-      if (line.size() != 8 || line.find_first_not_of("#.") != std::string::npos)
-        return Fail(where + "a glyph row is 8 characters of '#' and '.'");
+      if (line.size() != width || line.find_first_not_of("#.") != std::string::npos)
+        return Fail(where + "a glyph row is " + std::to_string(width) +
+                    " characters of '#' and '.'");
       std::uint8_t bits = 0;
-      for (int i = 0; i < 8; ++i)
-        if (line[static_cast<std::size_t>(i)] == '#') bits |= static_cast<std::uint8_t>(0x80 >> i);
+      for (std::size_t i = 0; i < width; ++i)
+        if (line[i] == '#') bits |= static_cast<std::uint8_t>(0x80 >> i);
       glyphs[static_cast<std::size_t>(code)][static_cast<std::size_t>(row)] = bits;
       ++row;
       continue;
@@ -58,17 +73,36 @@ bool ReadArt(const char* path, std::array<GlyphRows, CodeCount>& glyphs) {
     if (line.empty() || line[0] == ';') continue;
     std::istringstream header(line);
     std::string word;
-    if (!(header >> word) || word != "char" || !(header >> code) || code < 0 || code >= CodeCount)
-      return Fail(where + "expected \"char N\" with N from 0 to 255");
+    if (!(header >> word) || word != "char" || !(header >> code) || code < set.first ||
+        code > set.last)
+      return Fail(where + "expected \"char N\" with N from " + std::to_string(set.first) + " to " +
+                  std::to_string(set.last));
     if (seen[static_cast<std::size_t>(code)]) return Fail(where + "code given twice");
     seen[static_cast<std::size_t>(code)] = true;
     row = 0;
   }
   if (row < 8) return Fail(std::string(path) + ": the last glyph is cut short");
-  for (int c = 0; c < CodeCount; ++c)
+  for (int c = set.first; c <= set.last; ++c)
     if (!seen[static_cast<std::size_t>(c)])
-      return Fail("code " + std::to_string(c) + " is missing");
+      return Fail(std::string(path) + ": code " + std::to_string(c) + " is missing");
   return true;
+}
+
+// One glyph's rows as C++: {{0x00, 0x18, ...}}.
+std::string RowsText(const GlyphRows& rows) {
+  std::string text = "{{";
+  for (int r = 0; r < 8; ++r) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", rows[static_cast<std::size_t>(r)]);
+    text += (r ? ", " : "") + std::string(hex);
+  }
+  return text + "}}";
+}
+
+bool WriteText(const char* path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  return file ? true : Fail(std::string("cannot write ") + path);
 }
 
 bool WriteTable(const char* path, const std::array<GlyphRows, CodeCount>& glyphs) {
@@ -76,20 +110,32 @@ bool WriteTable(const char* path, const std::array<GlyphRows, CodeCount>& glyphs
   out << "// Generated by orbi_fontgen from src/platform/font8x8.txt. Do not edit.\n"
       << "#include \"platform/font_table.h\"\n\n"
       << "const std::array<std::array<std::uint8_t, 8>, 256> FontTable = {{\n";
-  for (int c = 0; c < CodeCount; ++c) {
-    out << "    {{";
-    for (int r = 0; r < 8; ++r) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X",
-                    glyphs[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]);
-      out << (r ? ", " : "") << hex;
-    }
-    out << "}},  // " << c << '\n';
-  }
+  for (int c = 0; c < CodeCount; ++c)
+    out << "    " << RowsText(glyphs[static_cast<std::size_t>(c)]) << ",  // " << c << '\n';
   out << "}};\n";
-  std::ofstream file(path, std::ios::binary);
-  file << out.str();
-  return file ? true : Fail(std::string("cannot write ") + path);
+  return WriteText(path, out.str());
+}
+
+// The small sets, 5 and 6 pixels wide, for codes 32-126.
+constexpr int SmallFirst = 32;
+constexpr int SmallLast = 126;
+
+int SmallSets(const char* out, const char* narrow, const char* wide) {
+  std::ostringstream text;
+  text << "// Generated by orbi_fontgen from src/hosts/font5x8.txt and font6x8.txt. Do not edit.\n"
+       << "#include \"hosts/small_fonts.h\"\n\n"
+       << "const std::array<SmallFont, 2> SmallFonts = {{\n";
+  const std::pair<const char*, int> sets[] = {{narrow, 5}, {wide, 6}};
+  for (const auto& [path, width] : sets) {
+    std::array<GlyphRows, CodeCount> glyphs{};
+    if (!ReadArt(path, {width, SmallFirst, SmallLast}, glyphs)) return 1;
+    text << "    {" << width << ", {{\n";
+    for (int c = SmallFirst; c <= SmallLast; ++c)
+      text << "        " << RowsText(glyphs[static_cast<std::size_t>(c)]) << ",  // " << c << '\n';
+    text << "    }}},\n";
+  }
+  text << "}};\n";
+  return WriteText(out, text.str()) ? 0 : 1;
 }
 
 bool WriteTextTableFile(const char* path, const std::array<GlyphRows, CodeCount>& glyphs) {
@@ -121,12 +167,14 @@ bool WriteTextTableFile(const char* path, const std::array<GlyphRows, CodeCount>
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--small") return SmallSets(argv[2], argv[3], argv[4]);
   if (argc != 4) {
-    std::cerr << "usage: orbi_fontgen font8x8.txt font_data.cpp ortext.bin\n";
+    std::cerr << "usage: orbi_fontgen font8x8.txt font_data.cpp ortext.bin\n"
+                 "       orbi_fontgen --small small_font_data.cpp font5x8.txt font6x8.txt\n";
     return 2;
   }
   std::array<GlyphRows, CodeCount> glyphs{};
-  if (!ReadArt(argv[1], glyphs)) return 1;
+  if (!ReadArt(argv[1], ArtSet{}, glyphs)) return 1;
   if (!WriteTable(argv[2], glyphs) || !WriteTextTableFile(argv[3], glyphs)) return 1;
   return 0;
 }

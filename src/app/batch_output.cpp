@@ -81,7 +81,9 @@ int SayBatchFailure(const std::string& file, std::string_view words) {
   return BatchFailed;
 }
 
-std::string FailedFile(const std::string& path, const BatchFailure& failure) {
-  if (failure.file.empty()) return path;
-  return (fs::path(path).parent_path() / failure.file).string();
+int SayBatchFailure(const std::string& path, const BatchFailure& failure) {
+  SayBatchFailure(failure.file.empty() ? path : (fs::path(path).parent_path() / failure.file).string(),
+                  failure.words);
+  if (!failure.then.empty()) std::cerr << failure.then << '\n';
+  return BatchFailed;
 }

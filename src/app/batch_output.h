@@ -31,7 +31,7 @@ bool IsReadByTheRun(const std::string& out, const BatchDataFile& file);
 
 // Says "orbiplot: FILE: WORDS" on standard error; BatchFailed.
 int SayBatchFailure(const std::string& file, std::string_view words);
-
-// The file beside the data file that a failure is about: the data file itself (`path`, as
-// given), or another file of its folder that the run could not read.
-std::string FailedFile(const std::string& path, const BatchFailure& failure);
+// The same for a run on the data file at `path` (as given) that failed: named is the file
+// the failure is about (the data file, or another file of its folder that the run could
+// not read), and the line that follows its words comes after, when it has one.
+int SayBatchFailure(const std::string& path, const BatchFailure& failure);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "app/data_folders.h"
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Makes the user's copy where there is none yet.
+// Makes the user's copy where there is none yet, and says where it made it.
 bool EnsureExampleDriveCopy(const std::string& copy, const std::string& executableFolder,
                             std::string& error) {
   std::error_code ec;
@@ -28,6 +29,8 @@ bool EnsureExampleDriveCopy(const std::string& copy, const std::string& executab
     error = "--examples: " + error;
     return false;
   }
+  // Said before the program takes the screen: where the files the user makes will be.
+  std::cerr << "orbiplot: made your copy of the example drive, drive A, in " << copy << '\n';
   return true;
 }
 

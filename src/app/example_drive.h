@@ -20,7 +20,8 @@ std::string ExampleDriveCopyPath(const char* xdgDataHome, const char* home);
 bool MakeExampleDriveCopy(const std::string& source, const std::string& copy, std::string& error);
 
 // Turns each --examples of orbiplot's arguments into "--drive A=<the user's copy>" in its
-// place (so a later --drive A= wins), making the copy on first use. The copy is not made
+// place (so a later --drive A= wins), making the copy on first use (and saying where on
+// standard error). The copy is not made
 // for --help or --version, nor for arguments that are no good command line (which
 // ParseCommandLine then tells of). False with the reason in `error`.
 bool ExpandExamplesOption(std::vector<std::string>& args, const std::string& executableFolder,

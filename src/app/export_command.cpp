@@ -82,7 +82,7 @@ int ExportCommand(const ParsedArgs& parsed) {
     if (writer.Ended() || toStandardOutput) {
       if (!finish()) SayBatchFailure(outName, "cannot write: " + error);
     }
-    return SayBatchFailure(FailedFile(dataPath, failure), failure.words);
+    return SayBatchFailure(dataPath, failure);
   } catch (const OutputFailed&) {
     // Commit says why.
   }

@@ -23,10 +23,12 @@ ignored: a file that reaches the size limit is a full disk.
 Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
 and printable characters reach the PC. Where the terminal keeps F10 (its menu bar) or
 other function keys to itself, Alt+1...Alt+0, or Ctrl-F followed by 1...0, type
-F1...F10 (Ctrl-F twice types Ctrl-F; an Escape typed alone stays Escape). F12 or
-Ctrl-S toggles Scroll Lock, Ctrl-C ends the program; the line below the screen shows
-them when the terminal has room. The terminal needs 80 x 25 characters: a smaller one
-is asked once to grow to 80 x 26, and a notice stands until it is larger.
+F1...F10 (Ctrl-F twice types Ctrl-F, Ctrl-F Ctrl-Z types Ctrl-Z; an Escape typed
+alone stays Escape). F12 or Ctrl-S toggles Scroll Lock, Ctrl-C ends the program; the
+line below the screen shows them when the terminal has room. Ctrl-Z suspends the
+program (fg brings it back). The terminal needs 80 x 25 characters: a smaller one that
+takes the request is asked once to grow to 80 x 26, and a notice stands until it is
+larger, the PC's keys dropped with a bell meanwhile.
 GNOME Terminal gives F10 and Alt+digit back to programs with Preferences > General >
 "Enable the menu accelerator key" off and its "Switch to Tab" shortcuts disabled;
 xfce4-terminal with Preferences > Advanced > "Disable menu shortcut key" on and its

@@ -36,7 +36,7 @@ constexpr OptionSpec Table[] = {
      "terminal host: the graphics screen as real pixels in the\n"
      "sixel or kitty image protocol, where the terminal answers\n"
      "that it can show them (auto, the default) or as named;\n"
-     "off keeps braille cells"},
+     "off keeps braille cells and asks nothing about images"},
     {Command::Main, "--integer-scale", None, None, Once, OptionsHeading,
      "window host: whole multiples of the picture (each pixel\n"
      "1 x 2, 2 x 4, ...) instead of the 4:3 monitor's shape"},
@@ -47,8 +47,8 @@ constexpr OptionSpec Table[] = {
      "maps drive A onto your own copy of the example drive,\n"
      "$XDG_DATA_HOME/orbiplot/drive (else ~/.local/share/\n"
      "orbiplot/drive), made from the installed examples the first\n"
-     "time; the installed files themselves are never written. A\n"
-     "--drive A=... given after it wins"},
+     "time (and said where); the installed files themselves are\n"
+     "never written. A --drive A=... given after it wins"},
     {Command::Picture, "--scale", None, "N", Once, None, None},
     {Command::Picture, "--aspect", None, None, Once, None, None},
     {Command::Picture, "--help", "-h", None, Once, None, None},

@@ -180,7 +180,7 @@ int PlotCommand(const ParsedArgs& parsed) {
   try {
     RunWithoutKeys(*file, [&] { display = PlotWithoutKeys(line.request); });
   } catch (const BatchFailure& failure) {
-    return SayBatchFailure(FailedFile(path, failure), failure.words);
+    return SayBatchFailure(path, failure);
   }
   const std::string out = *parsed.Value("-o");
   std::vector<std::uint8_t> bytes;

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr char CtrlF = 6;
+constexpr char CtrlZ = 26;
 
 }  // namespace
 
@@ -23,7 +24,7 @@ FunctionKeyPrefix::Outcome FunctionKeyPrefix::Take(const std::string& key) {
     return {key};
   }
   pending_ = false;
-  if (key.size() == 1 && key[0] == CtrlF) return {key};
+  if (key.size() == 1 && (key[0] == CtrlF || key[0] == CtrlZ)) return {key};
   std::string function = DigitFunctionKey(key);
   if (function.empty()) return {{}, true};
   return {std::move(function)};

@@ -10,7 +10,9 @@
 std::string DigitFunctionKey(std::string_view key);
 
 // Ctrl-F followed by a digit is that function key; Ctrl-F twice types Ctrl-F (code 6)
-// itself; Ctrl-F followed by any other key rings the bell, and that key is dropped.
+// itself, and Ctrl-F then Ctrl-Z types Ctrl-Z (code 26), which the terminal host keeps for
+// suspending the program; Ctrl-F followed by any other key rings the bell, and that key is
+// dropped.
 class FunctionKeyPrefix {
  public:
   struct Outcome {
@@ -18,6 +20,8 @@ class FunctionKeyPrefix {
     bool bell = false;  // a key after Ctrl-F that is no digit
   };
   Outcome Take(const std::string& key);
+  // Ctrl-F came, and waits for the next key.
+  bool Pending() const { return pending_; }
   // A press that is no PC key (the host's own keys): true when it ended a Ctrl-F, and so
   // rings the bell and goes no further.
   bool Drop();

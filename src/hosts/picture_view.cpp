@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "hosts/small_fonts.h"
 #include "platform/picture.h"
 
 namespace {
@@ -75,7 +77,70 @@ void Scale(const std::vector<std::uint8_t>& picture, const ViewRect& view, Pixel
   }
 }
 
+// The shown pixels of each of `cells` cells of 8 source pixels, out of `destSize`.
+template <std::size_t Cells>
+std::array<CellSpan, Cells> CellSpans(int destSize) {
+  std::array<CellSpan, Cells> spans{};
+  const int sourceSize = static_cast<int>(Cells) * CellLines;
+  for (int d = 0; d < destSize; ++d) {
+    const std::size_t cell = static_cast<std::size_t>(SourcePixel(d, destSize, sourceSize) / 8);
+    if (spans[cell].count == 0) spans[cell].first = d;
+    ++spans[cell].count;
+  }
+  return spans;
+}
+
+// The characters of `text` drawn over their cells from the small sets, where the cells are
+// shown narrower than 8 pixels and no lower than 8: each shown row is the glyph's row of
+// the source row under its centre, as the picture's rows are enlarged.
+template <typename Pixel>
+void DrawSmallText(const ShownText& text, const ViewRect& view, Pixel* frame, int width, int height,
+                   int pitch, Pixel lit, Pixel dark) {
+  if (view.width >= ScreenWidth || view.height < ScreenHeight) return;
+  const std::array<CellSpan, TextColumns> columns = ShownColumns(view.width);
+  const std::array<CellSpan, TextRows> rows = ShownRows(view.height);
+  for (int row = 0; row < TextRows; ++row) {
+    const CellSpan& down = rows[static_cast<std::size_t>(row)];
+    for (int column = 0; column < TextColumns; ++column) {
+      const int code = text[static_cast<std::size_t>(row * TextColumns + column)];
+      const CellSpan& across = columns[static_cast<std::size_t>(column)];
+      const std::optional<SmallGlyphRows> glyph =
+          code > ' ' ? SmallGlyph(across.count, code) : std::nullopt;
+      if (!glyph) continue;
+      for (int j = 0; j < down.count; ++j) {
+        const int y = view.y + down.first + j;
+        if (y < 0 || y >= height) continue;
+        const int line = SourcePixel(down.first + j, view.height, ScreenHeight) - row * CellLines;
+        const std::uint8_t bits = (*glyph)[static_cast<std::size_t>(line)];
+        Pixel* out = frame + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int i = 0; i < across.count; ++i) {
+          const int x = view.x + across.first + i;
+          if (x >= 0 && x < width) out[x] = (bits & (0x80 >> i)) ? lit : dark;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
+
+std::array<CellSpan, TextColumns> ShownColumns(int viewWidth) {
+  return CellSpans<TextColumns>(viewWidth);
+}
+
+std::array<CellSpan, TextRows> ShownRows(int viewHeight) {
+  return CellSpans<TextRows>(viewHeight);
+}
+
+ShownText ShownCharacters(const ConsoleState& console) {
+  ShownText text = console.cells;
+  const CursorState& cursor = console.cursor;
+  if (console.mode == ScreenMode::Text && cursor.visible && cursor.row >= 1 &&
+      cursor.row <= TextRows && cursor.column >= 1 && cursor.column <= TextColumns) {
+    text[static_cast<std::size_t>((cursor.row - 1) * TextColumns + cursor.column - 1)] = 0;
+  }
+  return text;
+}
 
 SourceSpan SourcePixels(int d, int destSize, int sourceSize) {
   if (destSize >= sourceSize) {
@@ -132,17 +197,19 @@ ViewRect FitPicture(int width, int height, bool integerScale) {
   return view;
 }
 
-void ScalePicture(const std::vector<std::uint8_t>& picture, const ViewRect& view,
-                  std::uint32_t* frame, int width, int height, int pitch, std::uint32_t lit,
-                  std::uint32_t dark) {
+void ScalePicture(const std::vector<std::uint8_t>& picture, const ShownText& text,
+                  const ViewRect& view, std::uint32_t* frame, int width, int height, int pitch,
+                  std::uint32_t lit, std::uint32_t dark) {
   Scale<std::uint32_t>(picture, view, frame, width, height, pitch, lit, dark);
+  DrawSmallText<std::uint32_t>(text, view, frame, width, height, pitch, lit, dark);
 }
 
-std::vector<std::uint8_t> ScaleGrey(const std::vector<std::uint8_t>& picture, int width,
-                                    int height) {
+std::vector<std::uint8_t> ScaleGrey(const std::vector<std::uint8_t>& picture, const ShownText& text,
+                                    int width, int height) {
   std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) *
                                  static_cast<std::size_t>(height));
-  Scale<std::uint8_t>(picture, ViewRect{0, 0, width, height}, grey.data(), width, height, width,
-                      255, 0);
+  const ViewRect view{0, 0, width, height};
+  Scale<std::uint8_t>(picture, view, grey.data(), width, height, width, 255, 0);
+  DrawSmallText<std::uint8_t>(text, view, grey.data(), width, height, width, 255, 0);
   return grey;
 }

@@ -27,6 +27,7 @@
 #include "hosts/picture_view.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_pixels.h"
+#include "hosts/terminal_requests.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -47,6 +48,12 @@ int gWakePipe[2] = {-1, -1};
 // Curses' own handler of SIGWINCH, which the host's handler calls first.
 struct sigaction gCursesResize;
 bool gResizeCaught = false;
+// A stop asked for from outside (SIGTSTP), and a continue after a stop the program did not
+// make itself (SIGSTOP): both are answered by the program's thread, woken through the pipe.
+volatile sig_atomic_t gStopAsked = 0;
+volatile sig_atomic_t gContinued = 0;
+constexpr int StopSignals[] = {SIGTSTP};
+constexpr int ContinueSignals[] = {SIGCONT};
 
 void EmergencyRestore() {
   if (gRestoreLength > 0) {
@@ -63,6 +70,16 @@ void OnEndSignal(int signal) {
     _exit(128 + signal);
   }
   gEndSignal = signal;
+  WriteWakeByte(gWakePipe[1]);
+}
+
+void OnStopSignal(int) {
+  gStopAsked = 1;
+  WriteWakeByte(gWakePipe[1]);
+}
+
+void OnContinue(int) {
+  gContinued = 1;
   WriteWakeByte(gWakePipe[1]);
 }
 
@@ -96,18 +113,11 @@ void AppendRestore(const char* capability) {
   AppendRestoreText(text);
 }
 
-// xterm's "meta sends Escape" mode, saved and set at start so that Alt with a key sends
-// Escape and the key, as other terminals do, instead of an 8-bit character; put back as
-// it was at the end. Terminals without the mode ignore both.
-constexpr char MetaSendsEscape[] = "\x1b[?1036s\x1b[?1036h";
-constexpr char MetaRestore[] = "\x1b[?1036r";
-
-// What a signal handler writes to give the terminal back: `first` (when given), then the
-// controls that undo what the host and curses set up.
-void SetRestoreText(const char* first) {
+// What a signal handler writes to give the terminal back: `first` (a kitty image's
+// removal, xterm's meta mode put back), then the controls that undo what curses set up.
+void SetRestoreText(const std::string& first) {
   gRestoreLength = 0;
-  if (first != nullptr) AppendRestoreText(first);
-  AppendRestoreText(MetaRestore);
+  AppendRestoreText(first.c_str());
   for (const char* capability : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
     AppendRestore(capability);
   }
@@ -151,6 +161,9 @@ struct TerminalHost::Impl {
   const char* resetShape = nullptr;
   long long lastPump = 0;
   TerminalKeyReader keys{ReadCurses};
+  bool stoppable = false;  // SIGTSTP was not ignored when the program started
+  std::string metaOn;      // xterm's meta mode, turned on where it was off; and back
+  std::string metaBack;
 
   // The graphics screen in the terminal's own pixels, as one image over the cells.
   PixelProtocol pixels = PixelProtocol::None;
@@ -173,8 +186,9 @@ struct TerminalHost::Impl {
   static constexpr int PumpIntervalMs = 15;
   // While the program draws, the image follows at this pace; when it waits, at once.
   static constexpr int ImageIntervalMs = 100;
-  // How long the start waits for the terminal's answers: a terminal that gives none shows
-  // the title within 300 ms of the start, the program's own start included.
+  // How long the start waits for the answers to each round of questions: a terminal that
+  // gives none (and so is asked no further) shows the title within 300 ms of the start,
+  // the program's own start included.
   static constexpr int AnswerWaitMs = 250;
   // How long the rest of a key's sequence (or of a late answer) may take to follow its ESC.
   static constexpr int EscapeWaitMs = 25;
@@ -184,8 +198,8 @@ struct TerminalHost::Impl {
   bool PixelsShown(const ConsoleState& console) const {
     return pixels != PixelProtocol::None && console.mode == ScreenMode::Graphics && !tooSmall;
   }
-  void DetectPixels(PixelsMode mode);
-  void AskTerminal(bool kitty);
+  void DetectTerminal(PixelsMode mode);
+  void AskTerminal(const std::string& queries, long long deadline);
   bool OpenInput();
   void MoveInput();
   std::string ReadTerminal(int waitMs);
@@ -196,6 +210,7 @@ struct TerminalHost::Impl {
   static void WriteOut(const std::string& text);
 
   void Present(bool idle = true);
+  static bool TooSmall();
   static void AskToGrow();
   void PresentTooSmall(int height, int width);
   void PresentStatus(int height);
@@ -203,6 +218,11 @@ struct TerminalHost::Impl {
   char32_t CellCharacter(const ConsoleState& console, int row, int column) const;
   bool DrainInput();
   void CheckEndSignal();
+  void CheckStop();
+  void Suspend();
+  void GiveTerminalBack();
+  void TakeTerminalAgain();
+  std::string RestoreText() const;
   static void CheckLine();
   void Restore();
   void CloseInput();
@@ -231,11 +251,18 @@ char32_t TerminalHost::Impl::CellCharacter(const ConsoleState& console, int row,
   return dots == 0x2800 ? U' ' : dots;
 }
 
+bool TerminalHost::Impl::TooSmall() {
+  int height = 0;
+  int width = 0;
+  getmaxyx(stdscr, height, width);
+  return height < TextRows || width < TextColumns;
+}
+
 void TerminalHost::Impl::Present(bool idle) {
   int height = 0;
   int width = 0;
   getmaxyx(stdscr, height, width);
-  if (height < TextRows || width < TextColumns) {
+  if (TooSmall()) {
     if (imageShown) RemoveImage();
     PresentTooSmall(height, width);
     return;
@@ -280,7 +307,8 @@ void TerminalHost::Impl::PresentImage(bool idle) {
   const long long now = NowMs();
   if (!idle && now - lastImage < ImageIntervalMs) return;
   const PixelArea area = CellArea(cellWidth, cellHeight);
-  const std::vector<std::uint8_t> grey = ScaleGrey(ShownPicture(console), area.width, area.height);
+  const std::vector<std::uint8_t> grey =
+      ScaleGrey(ShownPicture(console), ShownCharacters(console), area.width, area.height);
   // Drawn from the top left cell, the cursor put back where curses left it.
   std::string out = "\0337\033[1;1H";  // save the cursor, go to the top left
   if (pixels == PixelProtocol::Sixel) {
@@ -319,12 +347,12 @@ void TerminalHost::Impl::ReadCellSize() {
   cellHeight = size.ws_ypixel / size.ws_row;
 }
 
-// Asks the terminal what it can show and waits for its answers: the cursor position, asked
-// last, answers every terminal, so its answer ends the wait. Keys typed meanwhile go on to
-// curses, to be read as if typed now.
-void TerminalHost::Impl::AskTerminal(bool kitty) {
-  WriteOut(TerminalQueries(kitty));
-  const long long deadline = NowMs() + AnswerWaitMs;
+// Asks the terminal and waits for its answers, until `deadline` at the most: the cursor
+// position, asked last, answers every terminal, so its answer ends the wait. Keys typed
+// meanwhile go on to curses, to be read as if typed now.
+void TerminalHost::Impl::AskTerminal(const std::string& queries, long long deadline) {
+  answers.AskAgain();
+  WriteOut(queries);
   while (!answers.Answers().position) {
     const long long left = deadline - NowMs();
     if (left <= 0) break;
@@ -388,33 +416,44 @@ void TerminalHost::Impl::MoveInput() {
   PassTyped(answers.TakeOther());
 }
 
-void TerminalHost::Impl::DetectPixels(PixelsMode mode) {
-  if (mode == PixelsMode::Off) return;
-  ReadCellSize();
-  // Asked always for auto, else only for a cell size the terminal did not give.
-  if (mode == PixelsMode::Auto || cellWidth == 0) {
-    // GNU screen takes the kitty query's kind of string for its status line, and passes no
-    // images through: inside it the question is left out.
-    const bool insideScreen = std::getenv("STY") != nullptr;
-    AskTerminal(mode == PixelsMode::Auto && !insideScreen);
-    if (answers.Answers().cellWidth > 0) {
-      cellWidth = answers.Answers().cellWidth;
-      cellHeight = answers.Answers().cellHeight;
-    }
+// Asks the terminal what it is and what it can show: first what every terminal takes in
+// silence, then, where its answers show that it knows them, the further questions (its
+// kind, version and meta mode, and for images its cell size).
+void TerminalHost::Impl::DetectTerminal(PixelsMode mode) {
+  if (mode != PixelsMode::Off) ReadCellSize();
+  // GNU screen takes the kitty query's kind of string for its status line, and passes no
+  // images through: inside it the question is left out.
+  const bool insideScreen = std::getenv("STY") != nullptr;
+  AskTerminal(TerminalQueries(mode == PixelsMode::Auto && !insideScreen), NowMs() + AnswerWaitMs);
+  const TerminalAnswers& told = answers.Answers();
+  if (told.position && AsksFurther(told)) {
+    // The cell size is asked where images may be shown: always for a protocol given, for
+    // auto where the terminal has one.
+    const bool images = mode == PixelsMode::Sixel || mode == PixelsMode::Kitty ||
+                        (mode == PixelsMode::Auto && (told.kitty || told.sixel));
+    // A terminal that answered the first questions answers these too: a slow line gets
+    // the same time for them.
+    AskTerminal(FurtherQueries(images), NowMs() + AnswerWaitMs);
   }
-  pixels = ChoosePixels(mode, answers.Answers());
+  if (mode != PixelsMode::Off && told.cellWidth > 0) {
+    cellWidth = told.cellWidth;
+    cellHeight = told.cellHeight;
+  }
+  metaOn = MetaModeOn(told);
+  metaBack = MetaModeBack(told);
+  pixels = ChoosePixels(mode, told);
   std::string error;
   if (pixels == PixelProtocol::Sixel && !sixel.Open(error)) pixels = PixelProtocol::None;
 }
 
-// A terminal smaller than the PC's screen is asked once to grow to 80 x 26 (a row for the
-// status line), never to shrink. Terminals that do not take the request ignore it (the
-// notice then stands until the user makes the window larger).
+// A terminal smaller than the PC's screen that takes the request is asked once to grow to
+// 80 x 26 (a row for the status line), never to shrink. The notice stands until the
+// terminal has grown or the user makes the window larger.
 void TerminalHost::Impl::AskToGrow() {
   int height = 0;
   int width = 0;
   getmaxyx(stdscr, height, width);
-  if (height >= TextRows && width >= TextColumns) return;
+  if (!TooSmall()) return;
   WriteOut("\x1b[8;" + std::to_string(std::max(height, TextRows + 1)) + ";" +
            std::to_string(std::max(width, TextColumns)) + "t");
 }
@@ -494,6 +533,78 @@ void TerminalHost::Impl::CheckEndSignal() {
   throw ProgramEnd{signal == SIGINT ? EndStatus() : 128 + signal};
 }
 
+// A stop asked for from outside stops the program as Ctrl-Z does; after a stop it did not
+// make itself it takes the terminal again, whose modes the shell may have changed.
+void TerminalHost::Impl::CheckStop() {
+  if (gStopAsked != 0) {
+    Suspend();
+  } else if (gContinued != 0) {
+    gContinued = 0;
+    reset_prog_mode();
+    TakeTerminalAgain();
+  }
+}
+
+// Ctrl-Z: the terminal given back as the shell had it, the program stopped as SIGTSTP
+// stops it, and on its continuing the terminal taken again with the screen drawn anew. A
+// program started with SIGTSTP ignored (by a shell without job control, which could never
+// continue it) is not stopped: the key rings the bell.
+void TerminalHost::Impl::Suspend() {
+  gStopAsked = 0;
+  if (!stoppable) {
+    beep();
+    return;
+  }
+  GiveTerminalBack();
+  ReleaseSignals(StopSignals);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  // The whole process group stops, as at a Ctrl-Z the terminal itself turns into SIGTSTP:
+  // a script that started the program (scripts/run.sh) stops with it, so that the shell
+  // sees the job stopped. The process stops here until it is continued; a group nobody
+  // could continue (an orphaned one) is not stopped at all.
+  kill(0, SIGTSTP);
+  CatchSignals(StopSignals, OnStopSignal);
+  gStopAsked = 0;
+  gContinued = 0;
+  // The modes the shell has now are the ones to give back at the end.
+  gModesSaved = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
+  TakeTerminalAgain();
+}
+
+// What curses and the host set up undone, as at the end, the screen kept for later.
+void TerminalHost::Impl::GiveTerminalBack() {
+  if (imageShown && pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(ImageId));
+  imageShown = false;
+  WriteOut(metaBack);
+  if (resetShape) {
+    std::fflush(stdout);
+    putp(resetShape);
+  }
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  if (gModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+}
+
+// The terminal in the program's modes again (curses does that at its next update), the
+// meta mode turned on again, and the whole screen drawn anew at its present size.
+void TerminalHost::Impl::TakeTerminalAgain() {
+  WriteOut(metaOn);
+  cursorMode = -1;
+  redrawAll = true;
+  imageShown = false;
+  clearok(curscr, TRUE);
+  ReadCellSize();
+  Present();
+}
+
+std::string TerminalHost::Impl::RestoreText() const {
+  return (pixels == PixelProtocol::Kitty ? KittyDelete(ImageId) : std::string()) + metaBack;
+}
+
 // Delivers every key the terminal has ready; true when one reached the PC.
 bool TerminalHost::Impl::DrainInput() {
   MoveInput();
@@ -502,8 +613,16 @@ bool TerminalHost::Impl::DrainInput() {
     const TerminalKey& key = *next;
     switch (key.action) {
       case TerminalKeyAction::Key:
+        if (TooSmall()) {
+          // A key the user could not see act is not given to the program.
+          beep();
+          break;
+        }
         PressKey(key.key);
         delivered = true;
+        break;
+      case TerminalKeyAction::Suspend:
+        Suspend();
         break;
       case TerminalKeyAction::ToggleScrollLock:
         scrollLock = !scrollLock;
@@ -528,19 +647,10 @@ bool TerminalHost::Impl::DrainInput() {
 
 void TerminalHost::Impl::Restore() {
   if (!screen) return;
-  if (imageShown && pixels == PixelProtocol::Kitty) WriteOut(KittyDelete(ImageId));
-  WriteOut(MetaRestore);
-  if (resetShape) {
-    std::fflush(stdout);
-    putp(resetShape);
-  }
-  curs_set(1);
-  endwin();
-  std::fflush(stdout);
+  GiveTerminalBack();
   delscreen(screen);
   screen = nullptr;
   CloseInput();
-  if (gModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
   RestoreSignals();
 }
 
@@ -559,6 +669,8 @@ void TerminalHost::Impl::RestoreSignals() {
   gRestoreLength = 0;
   ReleaseSignals(EndSignals());
   ReleaseSignals(CrashSignals());
+  ReleaseSignals(StopSignals);
+  ReleaseSignals(ContinueSignals);
   if (gResizeCaught) sigaction(SIGWINCH, &gCursesResize, nullptr);
   gResizeCaught = false;
   for (int& fd : gWakePipe) {
@@ -582,8 +694,13 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string&
   // Installed before curses starts, so that curses keeps its hands off these signals.
   CatchSignals(EndSignals(), OnEndSignal);
   CatchSignals(CrashSignals(), OnCrashSignal);
+  struct sigaction stop {};
+  const bool stoppable = sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN;
+  if (stoppable) CatchSignals(StopSignals, OnStopSignal);
+  CatchSignals(ContinueSignals, OnContinue);
 
   auto impl = std::make_unique<Impl>();
+  impl->stoppable = stoppable;
   if (!impl->OpenInput()) {
     error = std::string("cannot start the terminal: ") + std::strerror(errno);
     impl->CloseInput();
@@ -617,13 +734,14 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string&
   const char* reset = tigetstr("Se");
   impl->setShape = HasCapability(shape) ? shape : nullptr;
   impl->resetShape = HasCapability(reset) ? reset : nullptr;
-  SetRestoreText(nullptr);
-  Impl::WriteOut(MetaSendsEscape);
-  Impl::AskToGrow();
+  SetRestoreText("");
   impl->shown.assign(static_cast<std::size_t>(TextRows * TextColumns), Impl::Nothing);
-  impl->DetectPixels(pixels);
-  // A kitty image is taken away before the terminal leaves the program's screen.
-  if (impl->pixels == PixelProtocol::Kitty) SetRestoreText(KittyDelete(Impl::ImageId).c_str());
+  impl->DetectTerminal(pixels);
+  Impl::WriteOut(impl->metaOn);
+  // A kitty image is taken away, and the meta mode put back, before the terminal leaves
+  // the program's screen.
+  SetRestoreText(impl->RestoreText());
+  if (HonoursResize(impl->answers.Answers())) Impl::AskToGrow();
   if (pixels == PixelsMode::Sixel && impl->pixels != PixelProtocol::Sixel) {
     std::string reason;
     impl->sixel.Open(reason);
@@ -643,6 +761,7 @@ TerminalHost::~TerminalHost() {
 
 void TerminalHost::Pump() {
   impl_->CheckEndSignal();
+  impl_->CheckStop();
   // Check points come thick and fast while the program works: look at the terminal
   // only every few milliseconds.
   const long long now = NowMs();
@@ -671,6 +790,7 @@ void TerminalHost::WaitEvent() {
     }
   }
   impl_->CheckEndSignal();
+  impl_->CheckStop();
   impl_->DrainInput();
   impl_->Present();
   impl_->lastPump = NowMs();

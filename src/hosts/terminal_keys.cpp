@@ -80,6 +80,8 @@ TerminalKey MapTerminalKey(bool isFunction, unsigned value) {
       return {TerminalKeyAction::Quit, {}};
     case 19:  // Ctrl-S: Scroll Lock, as F12 where the terminal has no F12
       return {TerminalKeyAction::ToggleScrollLock, {}};
+    case 26:  // Ctrl-Z
+      return {TerminalKeyAction::Suspend, {}};
     case 127:  // the Backspace key of most terminals
       return Key("\b");
     default:
@@ -137,6 +139,10 @@ TerminalKey TerminalKeyReader::AfterPrefix(TerminalKey key) {
       if (outcome.key.empty()) return {};
       return Key(std::move(outcome.key));
     }
+    case TerminalKeyAction::Suspend:
+      // After Ctrl-F, Ctrl-Z is the PC's code 26.
+      if (prefix_.Pending()) return Key(prefix_.Take("\x1a").key);
+      return key;
     case TerminalKeyAction::Quit:
     case TerminalKeyAction::Resize:
       return key;  // Ctrl-C ends the run, a prefix or not

@@ -7,7 +7,9 @@
 
 #include "hosts/function_key_prefix.h"
 
-enum class TerminalKeyAction { None, Key, ToggleScrollLock, Quit, Resize, Bell };
+// Suspend: Ctrl-Z, which stops the program as it stops any terminal program (Ctrl-F then
+// Ctrl-Z types the PC's code 26).
+enum class TerminalKeyAction { None, Key, ToggleScrollLock, Quit, Resize, Bell, Suspend };
 
 struct TerminalKey {
   TerminalKeyAction action = TerminalKeyAction::None;

@@ -13,6 +13,8 @@ namespace {
 
 constexpr char Esc = '\x1b';
 constexpr int KittyQueryId = 31;
+// xterm's "meta sends Escape" mode, asked for with DECRQM.
+constexpr int MetaMode = 1036;
 // An answer longer than this is no answer: its bytes go on to the keyboard.
 constexpr std::size_t LongestAnswer = 512;
 // Kitty takes an image in pieces of at most 4096 bytes of base64.
@@ -59,9 +61,8 @@ std::string TerminalQueries(bool kitty) {
     // A one-pixel image that is only checked, never kept or shown.
     queries += "\x1b_Gi=" + std::to_string(KittyQueryId) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   }
-  queries += "\x1b[16t";  // the cell size in pixels
-  queries += "\x1b[c";    // the primary device attributes
-  queries += "\x1b[6n";   // the cursor position
+  queries += "\x1b[c";   // the primary device attributes
+  queries += "\x1b[6n";  // the cursor position
   return queries;
 }
 
@@ -70,27 +71,44 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
   if (text.size() < 2) return Match::Partial;
   if (text[1] == '[') {
     std::size_t i = 2;
-    const bool privateMark = i < text.size() && text[i] == '?';
-    if (privateMark) ++i;
+    const char mark = i < text.size() && (text[i] == '?' || text[i] == '>') ? text[i] : 0;
+    const bool privateMark = mark == '?';
+    if (mark != 0) ++i;
     const std::size_t digits = i;
     while (i < text.size() &&
            (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ';')) {
       ++i;
     }
-    if (i == text.size()) return i > LongestAnswer ? Match::None : Match::Partial;
-    length = i + 1;
+    // A mode's state (DECRQM) ends in "$y".
+    const bool dollar = i < text.size() && text[i] == '$';
+    if (i + (dollar ? 1 : 0) >= text.size()) {
+      return i > LongestAnswer ? Match::None : Match::Partial;
+    }
+    length = i + 1 + (dollar ? 1 : 0);
+    const char final = text[i + (dollar ? 1 : 0)];
     const std::vector<int> values = Parameters(text.substr(digits, i - digits));
-    if (privateMark && text[i] == 'c') {
+    if (dollar) {
+      if (!privateMark || final != 'y' || values.size() != 2) return Match::Other;
+      if (values[0] == MetaMode) answers_.metaMode = values[1];
+      return Match::Answer;
+    }
+    if (mark == '>') {
+      if (final != 'c') return Match::Other;
+      answers_.secondary = values[0];
+      return Match::Answer;
+    }
+    if (privateMark && final == 'c') {
       answers_.attributes = true;
       // The first number is the terminal's class; the rest name what it has.
+      answers_.conformance = values[0];
       answers_.sixel = std::find(values.begin() + 1, values.end(), 4) != values.end();
       return Match::Answer;
     }
-    if (!privateMark && text[i] == 'R' && values.size() == 2) {
+    if (!privateMark && final == 'R' && values.size() == 2) {
       answers_.position = true;
       return Match::Answer;
     }
-    if (!privateMark && text[i] == 't' && values.size() == 3 && values[0] == 6) {
+    if (!privateMark && final == 't' && values.size() == 3 && values[0] == 6) {
       if (values[2] >= 1 && values[2] <= LargestCellWidth && values[1] >= 1 &&
           values[1] <= LargestCellHeight) {
         answers_.cellWidth = values[2];
@@ -100,13 +118,19 @@ AnswerReader::Match AnswerReader::Classify(std::size_t start, std::size_t& lengt
     }
     return Match::Other;  // a key such as an arrow
   }
-  if (text[1] == '_') {
+  if (text[1] == '_' || text[1] == 'P') {
     const std::size_t end = text.find("\x1b\\", 2);
     if (end == std::string_view::npos) {
       return text.size() > LongestAnswer ? Match::None : Match::Partial;
     }
     length = end + 2;
     const std::string_view body = text.substr(2, end - 2);
+    if (text[1] == 'P') {
+      // The terminal's name and version: DCS ">|" text ST.
+      if (body.rfind(">|", 0) != 0) return Match::Other;
+      answers_.version = body.substr(2);
+      return Match::Answer;
+    }
     if (body.empty() || body[0] != 'G') return Match::Other;
     const std::string id = "i=" + std::to_string(KittyQueryId);
     const std::size_t semicolon = body.find(';');

@@ -15,16 +15,21 @@ enum class PixelProtocol { None, Sixel, Kitty };
 
 struct TerminalAnswers {
   bool attributes = false;  // the primary device attributes came
-  bool sixel = false;       // ... and name sixel graphics (attribute 4)
+  int conformance = 0;      // ... their first number: the terminal's class (6 a VT102)
+  bool sixel = false;       // ... and they name sixel graphics (attribute 4)
   bool position = false;    // the cursor position came: asked last, it ends the answers
   bool kitty = false;       // the kitty graphics query was answered OK
   int cellWidth = 0;        // the size of a cell in pixels; 0 when not told
   int cellHeight = 0;
+  int secondary = -1;   // the first number of the secondary attributes; -1 not told
+  std::string version;  // the terminal's name and version (XTVERSION); empty not told
+  int metaMode = -1;    // mode 1036 as DECRQM tells it (0 unknown to it, 1 set, 2 reset,
+                        // 3 and 4 for good); -1 not told
 };
 
-// The questions, in this order: the kitty graphics query (when `kitty`), the cell size in
-// pixels, the primary device attributes, and the cursor position, which every terminal
-// answers. Terminals answer in order, so the position's answer comes last.
+// The first questions, which every terminal takes in silence: the kitty graphics query
+// (when `kitty`), the primary device attributes, and the cursor position, which every
+// terminal answers. Terminals answer in order, so the position's answer comes last.
 std::string TerminalQueries(bool kitty);
 
 // Takes the answers out of what the terminal sends, however the reads split it; every
@@ -32,6 +37,8 @@ std::string TerminalQueries(bool kitty);
 class AnswerReader {
  public:
   void Feed(std::string_view bytes);
+  // Questions asked again: the answers wait for the next cursor position.
+  void AskAgain() { answers_.position = false; }
   const TerminalAnswers& Answers() const { return answers_; }
   // The bytes that were no answer, and an unfinished sequence still waiting.
   std::string TakeOther();

@@ -143,7 +143,8 @@ void WindowHost::Impl::Present() {
     if (frame == nullptr) return;
   }
   const std::uint32_t lit = console.mode == ScreenMode::Graphics ? GraphicsColour : TextColour;
-  ScalePicture(ShownPicture(console), FitPicture(frame->w, frame->h, integerScale),
+  ScalePicture(ShownPicture(console), ShownCharacters(console),
+               FitPicture(frame->w, frame->h, integerScale),
                static_cast<std::uint32_t*>(frame->pixels), frame->w, frame->h, frame->pitch / 4,
                lit, Background);
   sdl->SDL_UpperBlit(frame, nullptr, surface, nullptr);

@@ -27,6 +27,9 @@ struct BatchFailure {
   // The host name, in the data file's folder, of another file than the data file that the
   // words are about (a header or index that cannot be read); empty for the data file.
   std::string file{};
+  // A line to follow the words, or empty: for a field that chose none or several, the
+  // file's fields, so that the next try can name one.
+  std::string then = {};
 };
 
 // The data file of a run: the host folder that becomes drive A, and the base name and kind
@@ -54,7 +57,9 @@ void RunWithoutKeys(const BatchDataFile& file, const std::function<void()>& work
 // The index of the name that `field` (UTF-8) chooses among `names` (code page 437), as the
 // field choosers choose by a typed entry (ChooseNameByText: a-z as capitals, an exact name
 // first, else the one name it starts), blanks before a name or the field not counting.
-// Throws BatchFailure `no field named "X"` or `field "X" is not unique`.
+// Throws BatchFailure `no field named "X"` or `field "X" is not unique`, followed by the
+// line `the fields are: A, B, C` (the names without the blanks around them, in UTF-8; the
+// empty ones left out).
 std::size_t MatchFieldName(const std::vector<std::string>& names, std::string_view field);
 
 // Ends a run without keys with `words` in code page 437 (said in UTF-8), as the program's

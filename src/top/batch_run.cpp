@@ -67,6 +67,19 @@ std::string_view WithoutLeadingBlanks(std::string_view text) {
   return start == std::string_view::npos ? std::string_view{} : text.substr(start);
 }
 
+// "the fields are: A, B, C": the names (code page 437, blanks before them gone) in UTF-8,
+// without the blanks after them; empty when every name is empty.
+std::string FieldList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) {
+    const std::string_view shown = std::string_view(name).substr(0, name.find_last_not_of(' ') + 1);
+    if (shown.empty()) continue;
+    list += list.empty() ? "the fields are: " : ", ";
+    list += Cp437ToUtf8(reinterpret_cast<const std::uint8_t*>(shown.data()), shown.size());
+  }
+  return list;
+}
+
 }  // namespace
 
 void GiveUpRun(std::string_view words) {
@@ -110,15 +123,15 @@ void RunWithoutKeys(const BatchDataFile& file, const std::function<void()>& work
 }
 
 std::size_t MatchFieldName(const std::vector<std::string>& names, std::string_view field) {
-  const std::string quoted = "\"" + std::string(field) + "\"";
-  const std::optional<std::string> typed = Utf8ToCp437(WithoutLeadingBlanks(field));
-  if (!typed) throw BatchFailure{"no field named " + quoted};
   std::vector<std::string> trimmed;
   trimmed.reserve(names.size());
   for (const std::string& name : names) trimmed.emplace_back(WithoutLeadingBlanks(name));
+  const std::string quoted = "\"" + std::string(field) + "\"";
+  const std::optional<std::string> typed = Utf8ToCp437(WithoutLeadingBlanks(field));
   int count = 0;
-  const int chosen = ChooseNameByText(trimmed, UpperCase(*typed), count);
+  const int chosen = typed ? ChooseNameByText(trimmed, UpperCase(*typed), count) : -1;
   if (chosen >= 0) return static_cast<std::size_t>(chosen);
-  if (count == 0) throw BatchFailure{"no field named " + quoted};
-  throw BatchFailure{"field " + quoted + " is not unique"};
+  const std::string words =
+      count == 0 ? "no field named " + quoted : "field " + quoted + " is not unique";
+  throw BatchFailure{words, FieldList(trimmed)};
 }

@@ -4,7 +4,8 @@
 # it is asked to install) and cmake (which stops the script there). run.sh must ask for
 # none of the tests' tools (clang and its fuzzing runtime, ghostscript, Xvfb, GoogleTest),
 # not even through what its packages depend on or recommend; test.sh asks for all of
-# run.sh's packages and the tests' tools.
+# run.sh's packages and the tests' tools. run.sh says what it does before each long step,
+# and shows what a failed step said.
 # Usage: run_packages_test.sh SOURCE_FOLDER
 set -u
 root=$(realpath "$1")
@@ -18,7 +19,7 @@ fail() {
 
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nexit 1\n' > "$work/bin/dpkg-query"
-printf '#!/bin/sh\nexit 3\n' > "$work/bin/cmake"
+printf '#!/bin/sh\necho "CMake Error: the stand-in stops here" >&2\nexit 3\n' > "$work/bin/cmake"
 printf '#!/bin/sh\nexec "$@"\n' > "$work/bin/sudo"
 cat > "$work/bin/apt-get" << STANDIN
 #!/bin/sh
@@ -41,6 +42,11 @@ asked() {
 run=$(asked run.sh)
 test=$(asked test.sh)
 [ -n "$run" ] || fail "run.sh asked for nothing: $(cat "$work/run.sh.log")"
+for said in "run.sh: installing" "run.sh: building orbiplot" \
+  "CMake Error: the stand-in stops here" "run.sh: the build could not be set up"; do
+  grep -qF "$said" "$work/run.sh.log" ||
+    fail "run.sh did not say '$said': $(cat "$work/run.sh.log")"
+done
 
 tools='^(clang(-[0-9.]+)?|libclang-rt(-[0-9]+)?-dev|llvm(-[0-9.]+)?|ghostscript|gs|xvfb|libgtest-dev|googletest)$'
 bad=$(echo "$run" | grep -E "$tools")

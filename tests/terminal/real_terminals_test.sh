@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs the terminal host for real in the terminals people have, under Xvfb: xterm as a
 # VT340 (sixel images, its default font's cells only 6 pixels wide), mlterm (sixel),
-# kitty (its own image protocol, on software OpenGL) and lxterminal (built on VTE, whose
-# F10 opens its menu bar; braille cells). In each a plot is made with keys that terminal
+# kitty (its own image protocol, on software OpenGL), st and lxterminal (built on VTE,
+# whose F10 opens its menu bar; braille cells). kitty and st, which log the requests they
+# do not know, must log nothing. In the others a plot is made with keys that terminal
 # lets through, and the screenshot's cell area must come to show, thresholded at 128, the
-# headless dump of the same screen as the terminal host scales it; xterm (which is let
-# grow) starts at 80 x 24 and must take the request to grow to 80 x 26, gets F1 and F10
-# as Ctrl-F 1 and Ctrl-F 0 and prints with Alt+4; in lxterminal a whole plot, save and
-# print are made with Alt+digit keys alone, and the saved plot and the printout must be
-# those of the headless run. A program's key wait is told by its threads all asleep with
-# its input read, never by fixed pauses.
+# headless dump of the same screen as the terminal host scales it (in xterm's cells of 6
+# pixels, the printed text drawn from the small set, whose 0, 8, X, K, Y and V all
+# differ); xterm (which is let grow) starts at 80 x 24 and must take the request to grow
+# to 80 x 26, gets F1 and F10 as Ctrl-F 1 and Ctrl-F 0 and prints with Alt+4; in
+# lxterminal a whole plot, save and print are made with Alt+digit keys alone, and the
+# saved plot and the printout must be those of the headless run. A program's key wait is
+# told by its threads all asleep with its input read, never by fixed pauses.
 # On Debian a terminal that is missing fails the test (scripts/deps.sh installs them all);
 # elsewhere it is skipped with a message.
 # Usage: real_terminals_test.sh ORBIPLOT PIXELS_CHECK EXAMPLES_FOLDER
@@ -192,15 +194,17 @@ expect_picture() {
   return $shown
 }
 
-# Escape at the plot ends the program, with status 0; the terminal goes with it.
+# Escape at the plot (or the key given: Ctrl-C while the too-small notice stands, where
+# the PC's keys are dropped) ends the program, with status 0; the terminal goes with it.
 ended() {
-  xdotool key Escape
+  local key=${1:-Escape}
+  xdotool key "$key"
   for _ in $(seq 1 300); do
     [ -s "$name.status" ] && break
     sleep 0.1
   done
   [ "$(cat "$name.status" 2> /dev/null)" = 0 ] ||
-    fail "$name: exit status '$(cat "$name.status" 2> /dev/null)', expected 0"
+    fail "$name: exit status '$(cat "$name.status" 2> /dev/null)' after $key, expected 0"
   for _ in $(seq 1 100); do
     kill -0 "$terminal_pid" 2> /dev/null || break
     sleep 0.1
@@ -208,6 +212,38 @@ ended() {
   kill "$terminal_pid" 2> /dev/null
   wait "$terminal_pid" 2> /dev/null
   terminal_pid=""
+}
+
+# The terminal logged nothing on its standard error (kept in NAME.log) about what the
+# program sent it: a request it does not know.
+quiet_log() {
+  [ -s "$name.log" ] && fail "$name logged: $(head -n 5 "$name.log")"
+}
+
+# The cells of the characters given, on the data line or the key bar of the dump DUMP (the
+# first place of each in rows 24 and 25 of DUMP.txt), all differ in the screenshot SHOT.
+distinct_cells() {
+  local shot=$1 dump=$2 c row line prefix found cells=()
+  shift 2
+  for c in "$@"; do
+    found=""
+    for row in 24 25; do
+      line=$(sed -n "${row}p" "dumps/$dump.txt")
+      prefix=${line%%"$c"*}
+      if [ "$prefix" != "$line" ]; then
+        found="$row $((${#prefix} + 1))"
+        break
+      fi
+    done
+    if [ -z "$found" ]; then
+      fail "$name: no '$c' on the data line or the key bar of '$dump'"
+      return 1
+    fi
+    cells+=($found)
+  done
+  "$check" cells "$shot" "${cells[@]}" > cells.out ||
+    fail "$name: the cells of $* do not all differ: $(cat cells.out)"
+  [ -n "${ORBI_KEEP_SHOTS:-}" ] && cp cells.out "$ORBI_KEEP_SHOTS/$name-cells.txt"
 }
 
 # The same file as the headless run's.
@@ -230,7 +266,9 @@ if have xterm && open_terminal xterm xterm -ti vt340 -geometry 80x24 -bg "$bg" -
     after=$(xdotool getwindowgeometry "$wid" | grep Geometry)
     rows=$(stty -F "$(readlink "/proc/$pid/fd/0")" size | cut -d' ' -f1)
     [ "$rows" = 26 ] || fail "xterm: $rows rows after the request to grow ($before, then $after)"
-    plot "ctrl+f 1" "ctrl+f 0" && expect_picture plot
+    # Its cells are 6 pixels wide: the printed text is drawn from the small set, where 0 and
+    # 8, X and K, Y and V stay apart.
+    plot "ctrl+f 1" "ctrl+f 0" && expect_picture plot && distinct_cells shot.png plot 0 8 X K Y V
     typed k alt+4 && same_file xterm.prn h.prn
     ended
   fi
@@ -252,9 +290,25 @@ if have kitty && open_terminal kitty env LIBGL_ALWAYS_SOFTWARE=1 kitty --config 
   ran=$((ran + 1))
   go && plot F1 F10 && expect_picture plot
   ended
+  quiet_log
+fi
+# kitty again at 80 x 24, which it does not grow from: the program asks it nothing it does
+# not know (no resize request, no meta mode), so kitty logs nothing.
+if have kitty && open_terminal kitty24 env LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE \
+  -o initial_window_width=80c -o initial_window_height=24c -o remember_window_size=no \
+  -T orbi-kitty24 ./run.sh kitty24 "$orbiplot"; then
+  go && ended ctrl+c
+  quiet_log
 fi
 
-# 4. lxterminal (VTE, braille cells): a whole plot, save and print with Alt+digit alone.
+# 4. st, which logs every request it does not know, at 80 x 24: the program sends it none.
+if have st && open_terminal st st -g 80x24 -t orbi-st -e ./run.sh st "$orbiplot"; then
+  ran=$((ran + 1))
+  go && ended ctrl+c
+  quiet_log
+fi
+
+# 5. lxterminal (VTE, braille cells): a whole plot, save and print with Alt+digit alone.
 if have lxterminal && open_terminal lx lxterminal --geometry=80x26 --title=orbi-lx \
   -e "./run.sh lx $orbiplot"; then
   ran=$((ran + 1))

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs the terminal host for real inside tmux: the title screen, keys, the main menu, the
-# Scroll Lock toggle and its status line, xterm's meta-sends-Escape mode set and put back,
-# an 80 x 24 terminal asked to grow, its notice and a resize, a grid plot made with Alt+digit
-# and Ctrl-F keys shown in braille without a line drawn as characters, labels typed in
-# label mode (Escape, a pause, then a digit types the digit), then Ctrl-C, SIGTERM, Escape
-# at the plot and at the main menu, the fatal-error screen, a crash and every other signal
-# that ends a run, each time checking that the terminal got its modes, its normal screen
-# and its cursor back, and the exit status; SIGPIPE and SIGXFSZ, which change nothing. While
-# the program waits for a key (at the menu, after a bell, at the plot) it must not wake at all:
-# its context switches are counted over two seconds, a window in which the old pace of ten
-# wake-ups a second would show twenty.
+# Scroll Lock toggle and its status line, no request tmux does not take (xterm's
+# meta-sends-Escape mode, growing), an 80 x 24 terminal's notice with the keys typed under
+# it dropped and a resize, a grid plot made with Alt+digit and Ctrl-F keys shown in
+# braille without a line drawn as characters, labels typed in label mode (Escape, a
+# pause, then a digit types the digit), then Ctrl-C, SIGTERM, Escape at the plot and at
+# the main menu, the fatal-error screen, a crash and every other signal that ends a run,
+# each time checking that the terminal got its modes, its normal screen and its cursor
+# back, and the exit status; Ctrl-Z and SIGTSTP stopping the program and fg bringing it
+# back; SIGPIPE and SIGXFSZ, which change nothing. While the program waits for a key (at the menu,
+# after a bell, at the plot) it must not wake at all: its context switches are counted
+# over two seconds, a window in which the old pace of ten wake-ups a second would show
+# twenty.
 # Usage: terminal_test.sh ORBIPLOT EXAMPLES_FOLDER
 set -u
 orbiplot=$(realpath "$1")
@@ -110,8 +112,9 @@ if wait_for "Which drive has the data to be graphed"; then
   wait_for "Scroll Lock ON"
   tm send-keys -t run C-s
   wait_for "Scroll Lock off"
-  # xterm's meta-sends-Escape mode, saved and set, for Alt+digit as Escape and the digit.
-  sent '\033[?1036s\033[?1036h' || fail "the meta-sends-Escape mode was not set"
+  # xterm's meta-sends-Escape mode is set only where the terminal tells its state: tmux,
+  # which does not, is sent nothing of it (nor, further down, a request to grow).
+  sent '\033[?1036h' && fail "tmux was sent xterm's meta-sends-Escape mode"
   # F1 starts a plot run, whose key bar offers only F9; F9 goes back to the menu.
   tm send-keys -t run F1
   wait_for "9-Menu"
@@ -119,17 +122,23 @@ if wait_for "Which drive has the data to be graphed"; then
   wait_for "ORBIPLOT MENU"
   tm send-keys -t run C-c
   check_restored 0
-  sent '\033[?1036r' || fail "the meta-sends-Escape mode was not put back"
 fi
 tm kill-session -t run 2> /dev/null
 
-# 2. A terminal of 80 x 24 is asked once to grow to 80 x 26 (tmux does not), and shows the
-# notice until the window is larger; then the title; SIGTERM.
+# 2. A terminal of 80 x 24 that does not take the request to grow (tmux) is not sent it, and
+# shows the notice until the window is larger. The PC keys typed meanwhile act on nothing
+# (they would answer the drive question unseen), the host's own do (F12); then the title
+# as it was, with the Scroll Lock that F12 set; SIGTERM.
 start 80 24
 if wait_for "at least 80 x 25"; then
-  sent '\033[8;26;80t' || fail "no request to grow to 80 x 26"
+  sent '\033[8;' && fail "tmux was asked to grow"
+  tm send-keys -t run a Enter F12
+  sleep 1
   tm resize-window -t run -x 85 -y 26
   wait_for "Which drive has the data to be graphed"
+  wait_for "Scroll Lock ON"
+  tm capture-pane -p -t run | grep -qF "Indicate printer:" &&
+    fail "keys typed while the notice stood answered the drive question"
   kill -TERM "$(cat "$work/pid")"
   check_restored 143
 fi
@@ -221,7 +230,62 @@ for sig in QUIT USR1 USR2 ALRM XCPU VTALRM PROF IO PWR STKFLT RTMIN RTMIN+1 RTMA
   tm kill-session -t run 2> /dev/null
 done
 
-# 8. SIGPIPE and SIGXFSZ change nothing (a write that meets them fails instead): the
+# 8. Ctrl-Z, and SIGTSTP from outside, stop the program and the script that started it, as
+# they stop any terminal program, under an interactive shell with job control that leaves
+# the terminal's modes as the stopped job had them (dash): the shell comes back with the
+# terminal as it was before the program (stty -g), on its normal screen with the cursor
+# shown; fg brings back the same screen. Ctrl-F Ctrl-Z types the PC's code 26 (an arrow at
+# the printer question). Escape then ends the program as usual.
+cat > "$work/wrapper.sh" << WRAPPER
+#!/bin/sh
+cd '$work'
+XDG_DATA_HOME='$work/data' sh -c 'echo \$\$ > pid; exec "$orbiplot" --drive A=drive --printer printer.prn'
+echo \$? > status
+WRAPPER
+chmod +x "$work/wrapper.sh"
+rm -f "$work/pid" "$work/status" "$work/modes-"*
+if ! command -v dash > /dev/null; then
+  echo "dash is not installed: the suspend checks are skipped"
+else
+  tm new-session -d -s run -x 80 -y 26 "cd '$work'; env PS1='$ ' ENV= dash -i"
+  tm send-keys -t run "stty -g > modes-before; ./wrapper.sh" Enter
+fi
+if command -v dash > /dev/null && wait_for "Which drive has the data to be graphed"; then
+  tm send-keys -t run a Enter
+  wait_for "Indicate printer:"
+  tm send-keys -t run C-f C-z
+  wait_for "Indicate printer: →"
+  tm capture-pane -p -t run > "$work/screen-before"
+  for how in key signal; do
+    rm -f "$work/modes-stopped"
+    if [ "$how" = key ]; then
+      tm send-keys -t run C-z
+    else
+      kill -TSTP "$(cat "$work/pid")"
+    fi
+    if ! shown_within 300 "Stopped"; then
+      fail "$how: the shell did not come back"
+      break
+    fi
+    [ "$(pane '#{alternate_on}')" = "0" ] || fail "$how: the shell is on the alternate screen"
+    [ "$(pane '#{cursor_flag}')" = "1" ] || fail "$how: the shell's cursor is hidden"
+    tm send-keys -t run "stty -g > modes-stopped" Enter
+    filled_within 100 "$work/modes-stopped" &&
+      cmp -s "$work/modes-before" "$work/modes-stopped" ||
+      fail "$how: the terminal's modes are not the shell's while the program is stopped"
+    tm send-keys -t run "clear; fg" Enter
+    wait_for "Indicate printer: →"
+    sleep 0.5
+    tm capture-pane -p -t run | diff - "$work/screen-before" > /dev/null ||
+      fail "$how: fg did not bring back the same screen"
+  done
+  tm send-keys -t run C-c
+  wait_file "$work/status" && [ "$(cat "$work/status")" = 0 ] ||
+    fail "exit status '$(cat "$work/status" 2> /dev/null)' after the stops, expected 0"
+fi
+tm kill-session -t run 2> /dev/null
+
+# 9. SIGPIPE and SIGXFSZ change nothing (a write that meets them fails instead): the
 # program goes on and ends as usual.
 for sig in PIPE XFSZ; do
   start 80 25

@@ -137,14 +137,31 @@ TEST(BatchFieldNames, ChosenAsTheChoosersChoose) {
       {"\xe2\x82\xac", -1, "no field named \"\xe2\x82\xac\""},
       {"\xff", -1, "no field named \"\xff\""},
   };
+  // Every refusal is followed by the names as the chooser shows them, trimmed, in UTF-8.
+  const std::string fields =
+      "the fields are: MONTH, AMOUNT, GROSS AMOUNT, AMOUNT2, UNITS, CAF\xc3\x89, ZONE A, ZONE B";
   for (const auto& c : cases) {
     try {
       EXPECT_EQ(static_cast<int>(MatchFieldName(names, c.field)), c.chosen) << c.field;
     } catch (const BatchFailure& failure) {
       EXPECT_EQ(c.chosen, -1) << c.field;
       EXPECT_EQ(failure.words, c.words) << c.field;
+      EXPECT_EQ(failure.then, fields) << c.field;
     }
   }
+}
+
+TEST(BatchFieldNames, EmptyNamesAreLeftOutOfTheList) {
+  const auto refusal = [](const std::vector<std::string>& names) {
+    try {
+      MatchFieldName(names, "PRICE");
+    } catch (const BatchFailure& failure) {
+      return failure.then;
+    }
+    return std::string("chosen");
+  };
+  EXPECT_EQ(refusal({"  ", "AMOUNT  ", ""}), "the fields are: AMOUNT");
+  EXPECT_EQ(refusal({"", "   "}), "");
 }
 
 TEST_F(BatchRunTest, TheDataFileIsReadAsTheChooserSetsIt) {

@@ -102,7 +102,15 @@ TEST(ConvertExamples, OptionBecomesTheMappingOfDriveA) {
   EXPECT_FALSE(fs::exists(copy));  // nothing is made for --help
 
   std::vector<std::string> args = {"--host", "headless", "--examples", "--drive", "A=mine"};
+  // The copy, made now, is told of on standard error; once it is there, nothing is said.
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(ExpandExamplesOption(args, buildFolder, error)) << error;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "orbiplot: made your copy of the example drive, drive A, in " + copy + "\n");
+  std::vector<std::string> again = {"--examples"};
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(ExpandExamplesOption(again, buildFolder, error)) << error;
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::vector<std::string> expected = {"--host",    "headless", "--drive",
                                              "A=" + copy, "--drive",  "A=mine"};
   EXPECT_EQ(args, expected);

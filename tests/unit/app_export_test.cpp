@@ -213,11 +213,13 @@ TEST_F(ExportTest, FieldsNotFoundOrNotUnique) {
   // A name typed in full wins over the longer one it starts.
   ExpectRecords("TWO.LST", "amount", {"AMOUNT"}, {{"10"}});
   fs::remove(work_ / "out.csv");
+  // Each refusal is followed by the file's fields, so that the next try can name one.
+  const std::string fieldsAre = "\nthe fields are: NAME, AMOUNT, AMOUNT2";
   const std::pair<std::string, std::string> refusals[] = {
-      {"AMOUNT WEIGHT", "no field named \"WEIGHT\""},
-      {"am", "field \"am\" is not unique"},
-      {"'NAME\xC3\xA9'", "no field named \"NAME\xC3\xA9\""},
-      {"'\xE2\x82\xAC'", "no field named \"\xE2\x82\xAC\""},  // no code page 437 character
+      {"AMOUNT WEIGHT", "no field named \"WEIGHT\"" + fieldsAre},
+      {"am", "field \"am\" is not unique" + fieldsAre},
+      {"'NAME\xC3\xA9'", "no field named \"NAME\xC3\xA9\"" + fieldsAre},
+      {"'\xE2\x82\xAC'", "no field named \"\xE2\x82\xAC\"" + fieldsAre},  // not in code page 437
   };
   for (const auto& [fields, words] : refusals) {
     for (const char* output : {"", " -o out.csv"}) {

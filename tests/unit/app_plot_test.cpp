@@ -521,6 +521,9 @@ TEST_F(PlotCommandTest, ABadCommandLineIsExitStatus2) {
 TEST_F(PlotCommandTest, AFailureSaysWhyAndWritesNothing) {
   mkdb::Write(mkdb::ParseText("name BROKEN\nfield A 4\nrecord 1\nrecord 2\nindex 1 0\n"),
               (work / "data").string());
+  mkdb::Write(mkdb::ParseText("name SHOP\nfield ITEM 10\nfield QTY 4\nfield QUOTA 4\n"
+                              "record A | 1 | 2\nrecord B | 3 | 4\n"),
+              (work / "data").string());
   const struct {
     const char* file;
     const char* field;
@@ -530,8 +533,11 @@ TEST_F(PlotCommandTest, AFailureSaysWhyAndWritesNothing) {
   } cases[] = {
       {"MISSING.LST", "AMOUNT", {}, "cannot read: No such file or directory"},
       {"FOLDER.LST", "AMOUNT", {}, "cannot read: it is a folder"},
-      {"SALES.LST", "PRICE", {}, "no field named \"PRICE\""},
-      {"SALES.LST", "A", {}, "field \"A\" is not unique"},
+      // A field that chooses none or several: the file's fields on the next line.
+      {"SALES.LST", "PRICE", {}, "no field named \"PRICE\"\nthe fields are: MONTH, AMOUNT, ALSO"},
+      {"SALES.LST", "A", {}, "field \"A\" is not unique\nthe fields are: MONTH, AMOUNT, ALSO"},
+      {"SHOP.DTA", "PRICE", {}, "no field named \"PRICE\"\nthe fields are: ITEM, QTY, QUOTA"},
+      {"SHOP.DTA", "q", {}, "field \"q\" is not unique\nthe fields are: ITEM, QTY, QUOTA"},
       {"NOTOTAL.LST", "AMOUNT", {}, "This does not appear to be a RECORDA file"},
       {"NOHDR.DTA", "A", {}, "No .HDR file for NOHDR    ... cannot plot this file"},
       {"BROKEN.DTA", "A", {}, "Index file is corrupted"},

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "hosts/terminal_pixels.h"
+#include "hosts/terminal_requests.h"
 
 namespace fs = std::filesystem;
 
@@ -406,9 +407,80 @@ TEST(TerminalAnswersTest, QueriesAskForTheCursorPositionLast) {
   const std::string all = TerminalQueries(true);
   EXPECT_EQ(all.rfind("\x1b_Gi=31,", 0), 0u) << all;
   EXPECT_NE(all.find("a=q"), std::string::npos);
-  EXPECT_NE(all.find("\x1b[16t"), std::string::npos);
   EXPECT_EQ(all.substr(all.size() - 7), "\x1b[c\x1b[6n");
-  EXPECT_EQ(TerminalQueries(false), "\x1b[16t\x1b[c\x1b[6n");
+  // What st logs it does not know is asked only further on.
+  EXPECT_EQ(TerminalQueries(false), "\x1b[c\x1b[6n");
+  EXPECT_EQ(FurtherQueries(true), "\x1b[16t\x1b[>c\x1b[>0q\x1b[?1036$p\x1b[6n");
+  EXPECT_EQ(FurtherQueries(false), "\x1b[>c\x1b[>0q\x1b[?1036$p\x1b[6n");
+}
+
+// The answers of the terminals people have, as they gave them, and what the host makes of
+// them: whether it asks further, sets xterm's meta mode (and puts it back), and asks the
+// window to grow.
+TEST(TerminalAnswersTest, WhatEachTerminalIsSent) {
+  struct Case {
+    const char* terminal;
+    const char* first;    // to the first questions (the kitty query's answer aside)
+    const char* further;  // to the further ones, when they are asked
+    bool asksFurther;
+    const char* metaOn;
+    const char* metaBack;
+    bool resize;
+  };
+  const Case cases[] = {
+      {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[1;1R",
+       "\x1b[>41;379;0c\x1bP>|XTerm(379)\x1b\\\x1b[?1036;2$y\x1b[1;1R", true, "\x1b[?1036h",
+       "\x1b[?1036l", true},
+      {"xterm -ti vt340", "\x1b[?63;1;2;4;6;9;15;16;22;28c\x1b[1;1R",
+       "\x1b[6;13;6t\x1b[>19;379;0c\x1bP>|XTerm(379)\x1b\\\x1b[?1036;2$y\x1b[1;1R", true,
+       "\x1b[?1036h", "\x1b[?1036l", true},
+      {"mlterm", "\x1b[?63;1;2;3;4;6;7;15;18;22;29c\x1b[1;1R",
+       "\x1b[6;22;10t\x1b[>24;279;0c\x1b[?1036;2$y\x1b[1;1R", true, "\x1b[?1036h", "\x1b[?1036l",
+       true},
+      {"kitty", "\x1b[?62;c\x1b[1;1R",
+       "\x1b[6;20;9t\x1b[>1;4000;26c\x1bP>|kitty(0.26.5)\x1b\\\x1b[?1036;0$y\x1b[1;1R", true, "",
+       "", false},
+      {"rxvt-unicode", "\x1b[?1;2c\x1b[1;32R", "\x1b[>85;95;0c\x1b[?1036;0$y\x1b[1;32R", true, "",
+       "", true},
+      {"VTE", "\x1b[?65;1;9c\x1b[1;1R", "\x1b[>65;7006;1c\x1b[?1036;1$y\x1b[1;1R", true, "", "",
+       true},
+      {"tmux", "\x1b[?1;2c\x1b[1;1R", "\x1b[>84;0;0c\x1bP>|tmux 3.3a\x1b\\\x1b[1;1R", true, "", "",
+       false},
+      {"st, alacritty", "\x1b[?6c\x1b[1;1R", "", false, "", "", false},
+      {"silent", "", "", false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    AnswerReader reader;
+    reader.Feed(c.first);
+    const bool further = reader.Answers().position && AsksFurther(reader.Answers());
+    EXPECT_EQ(further, c.asksFurther) << c.terminal;
+    if (further) {
+      reader.AskAgain();
+      EXPECT_FALSE(reader.Answers().position);
+      reader.Feed(c.further);
+      EXPECT_TRUE(reader.Answers().position) << c.terminal;
+    }
+    EXPECT_EQ(reader.TakeOther(), "") << c.terminal;
+    EXPECT_EQ(MetaModeOn(reader.Answers()), c.metaOn) << c.terminal;
+    EXPECT_EQ(MetaModeBack(reader.Answers()), c.metaBack) << c.terminal;
+    EXPECT_EQ(HonoursResize(reader.Answers()), c.resize) << c.terminal;
+  }
+}
+
+TEST(TerminalAnswersTest, TheFurtherAnswersRead) {
+  AnswerReader reader;
+  reader.Feed("\x1b[>41;379;0c\x1bP>|XTerm(379)\x1b\\\x1b[?1036;2$y");
+  EXPECT_EQ(reader.Answers().secondary, 41);
+  EXPECT_EQ(reader.Answers().version, "XTerm(379)");
+  EXPECT_EQ(reader.Answers().metaMode, 2);
+  // Another mode's state, a device control string that is no version, and keys that look
+  // like them stay keys or go unread.
+  AnswerReader other;
+  other.Feed("\x1b[?2004;1$y\x1bPzz\x1b\\\x1b[2$x\x1b[>1;2R");
+  EXPECT_EQ(other.Answers().metaMode, -1);
+  EXPECT_EQ(other.Answers().version, "");
+  EXPECT_EQ(other.Answers().secondary, -1);
+  EXPECT_EQ(other.TakeOther(), "\x1bPzz\x1b\\\x1b[2$x\x1b[>1;2R");
 }
 
 // The cursor position's answer, the last to come, is an answer wherever the cursor is;

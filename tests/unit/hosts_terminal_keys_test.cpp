@@ -53,6 +53,7 @@ TEST(TerminalKeysTest, TerminalKeysBecomeThePcKeys) {
       {false, 1, key, "\x01"},  // Ctrl-A reaches the PC as code 1
       {false, 3, TerminalKeyAction::Quit, ""},
       {false, 19, TerminalKeyAction::ToggleScrollLock, ""},
+      {false, 26, TerminalKeyAction::Suspend, ""},
       {false, 0x00E9, key, std::string(1, static_cast<char>(130))},  // é
       {false, 0x2591, key, std::string(1, static_cast<char>(176))},
       {false, 0x20AC, TerminalKeyAction::None, ""},  // no PC code
@@ -95,6 +96,9 @@ std::vector<std::string> ReadBursts(const std::vector<Burst>& bursts) {
         case TerminalKeyAction::ToggleScrollLock:
           got.emplace_back("scroll lock");
           break;
+        case TerminalKeyAction::Suspend:
+          got.emplace_back("suspend");
+          break;
         default:
           got.emplace_back("other");
           break;
@@ -136,6 +140,8 @@ TEST(TerminalKeysTest, AltDigitsAndTheCtrlFPrefixAreFunctionKeys) {
       {"Ctrl-F Ctrl-S", {{{ctrlF, Char(19), Char(19)}}}, {"bell", "scroll lock"}},
       {"Ctrl-F, a key the PC lacks", {{{ctrlF, Char(0x20AC), Char('5')}}}, {"bell", "5"}},
       {"Ctrl-F Ctrl-C", {{{ctrlF, Char(3)}}}, {"quit"}},
+      {"Ctrl-Z", {{{Char(26), Char('a')}}}, {"suspend", "a"}},
+      {"Ctrl-F Ctrl-Z", {{{ctrlF, Char(26), Char(26)}}}, {"\x1a", "suspend"}},
       {"Ctrl-F Ctrl-F Ctrl-F 7", {{{ctrlF, ctrlF, ctrlF, Char('7')}}}, {"\x06", f(7)}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadBursts(c.bursts), c.keys) << c.what;

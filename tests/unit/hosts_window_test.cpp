@@ -153,7 +153,7 @@ TEST(WindowPictureTest, ScalingFillsTheViewAndLeavesTheRestDark) {
   const int height = 840;
   const ViewRect view{10, 20, 1280, 800};  // pixels of 2 x 4
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(width + 3) * height, 7);
-  ScalePicture(picture, view, frame.data(), width, height, width + 3, 0xFFFFFF, 0x000000);
+  ScalePicture(picture, {}, view, frame.data(), width, height, width + 3, 0xFFFFFF, 0x000000);
   std::set<std::pair<int, int>> lit;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -174,11 +174,11 @@ TEST(WindowPictureTest, ScalingFillsTheViewAndLeavesTheRestDark) {
 
   // A view larger than the frame is cut at its edges.
   std::vector<std::uint32_t> small(100 * 50, 7);
-  ScalePicture(picture, ViewRect{-10, -10, 640, 400}, small.data(), 100, 50, 100, 1, 0);
+  ScalePicture(picture, {}, ViewRect{-10, -10, 640, 400}, small.data(), 100, 50, 100, 1, 0);
   EXPECT_EQ(small[0], 0u);  // (0, 0) of the picture lies outside
   for (std::uint32_t v : small) EXPECT_NE(v, 7u);
 
-  const std::vector<std::uint8_t> grey = ScaleGrey(picture, 1280, 400);
+  const std::vector<std::uint8_t> grey = ScaleGrey(picture, {}, 1280, 400);
   EXPECT_EQ(grey[0], 255);
   EXPECT_EQ(grey[1], 255);
   EXPECT_EQ(grey[2], 0);
@@ -242,7 +242,7 @@ TEST(WindowPictureTest, ShrinkingKeepsThinLinesWhole) {
   for (const auto& [width, height] :
        {std::pair{480, 325}, {400, 200}, {320, 100}, {160, 120}, {639, 199}}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-    const std::vector<std::uint8_t> grey = ScaleGrey(picture, width, height);
+    const std::vector<std::uint8_t> grey = ScaleGrey(picture, {}, width, height);
     for (int y = 0; y < height; ++y) {
       const SourceSpan rows = SourcePixels(y, height, ScreenHeight);
       for (int x = 0; x < width; ++x) {
@@ -267,7 +267,7 @@ TEST(WindowPictureTest, ShrinkingKeepsThinLinesWhole) {
   // The window's picture, shrunk into a window narrower than 640 pixels.
   const ViewRect view = FitPicture(500, 700, false);
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(500) * 700, 7);
-  ScalePicture(picture, view, frame.data(), 500, 700, 500, 1, 0);
+  ScalePicture(picture, {}, view, frame.data(), 500, 700, 500, 1, 0);
   for (int x = 0; x < view.width; ++x) {
     int lit = 0;
     for (int y = view.y; y < view.y + view.height; ++y) {

@@ -9,6 +9,12 @@
 //     picture (the pixels of pure black or white; the terminal's own colours are neither)
 //     fills the 80 x 25 cells, and thresholded at 128 it is the dump as the terminal host
 //     scales it to that size
+//   Both take the dump's text from DUMP.txt beside it: in cells shown 5 to 7 pixels wide
+//   the hosts draw those characters from their small sets.
+//   pixels_check cells SHOT.png ROW COLUMN ...
+//     the cells (counted from 1) of a terminal's screenshot as the checks above find the
+//     80 x 25 cell area: prints each cell's pixels, thresholded at 128, as rows of '#' and
+//     '.', and fails when two of them are alike
 //   pixels_check waiting PID READ
 //     waits until the process has read READ bytes at least (what it had read before keys
 //     were typed, and their bytes) and waits for the next key: every thread asleep and
@@ -37,6 +43,7 @@
 #include <vector>
 
 #include "hosts/picture_view.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -73,6 +80,29 @@ int JsonNumber(const std::string& json, const std::string& key) {
   const std::size_t at = json.find("\"" + key + "\": ");
   if (at == std::string::npos) return -1;
   return std::atoi(json.c_str() + at + key.size() + 4);
+}
+
+// The characters of the dump DUMP.png, as its DUMP.txt holds them (its 25 rows of 80, in
+// UTF-8); none where there is no such file. Without the cell (row, column), when one is
+// given: the visible cursor's, which the hosts draw from the picture.
+ShownText DumpText(const std::string& png, int cursorRow, int cursorColumn) {
+  ShownText text{};
+  const std::string stem = png.size() > 4 ? png.substr(0, png.size() - 4) : png;
+  std::ifstream file(stem + ".txt");
+  std::string line;
+  for (int row = 0; row < TextRows && std::getline(file, line); ++row) {
+    std::size_t at = 0;
+    for (int column = 0; column < TextColumns && at < line.size(); ++column) {
+      const long c = DecodeUtf8(line, at);
+      const int code = c < 0 ? 0 : UnicodeToCp437(static_cast<char32_t>(c));
+      text[static_cast<std::size_t>(row * TextColumns + column)] =
+          static_cast<std::uint8_t>(code < 0 ? 0 : code);
+    }
+  }
+  if (cursorRow >= 1 && cursorRow <= TextRows && cursorColumn >= 1 && cursorColumn <= TextColumns) {
+    text[static_cast<std::size_t>((cursorRow - 1) * TextColumns + cursorColumn - 1)] = 0;
+  }
+  return text;
 }
 
 // Whether pixel (x, y) of the window shows any pixel of the text cell (row, column).
@@ -123,7 +153,8 @@ int CompareWindow(int argc, char** argv) {
   const int H = shot.height;
   const ViewRect view = FitPicture(W, H, integer);
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(W) * H);
-  ScalePicture(dump.pixels, view, frame.data(), W, H, W, 1, 0);
+  ScalePicture(dump.pixels, DumpText(argv[3], cursorRow, cursorColumn), view, frame.data(), W, H, W,
+               1, 0);
   long differ = 0;
   std::string first;
   for (int y = 0; y < H; ++y) {
@@ -158,18 +189,11 @@ bool PicturePixel(const Grey& rgb, int x, int y) {
   return black || white;
 }
 
-int CompareTerminal(int argc, char** argv) {
-  if (argc != 4) return 2;
-  Grey shot;
-  Grey dump;
-  if (!ReadPng(argv[2], shot, true) || !ReadPng(argv[3], dump)) return 2;
-  if (dump.width != Width || dump.height != Height) {
-    std::cerr << "the dump is not 640 x 200\n";
-    return 2;
-  }
-  // The cell area: the rectangle the picture's pixels fill.
-  int left = shot.width;
-  int top = shot.height;
+// The cell area of a terminal's screenshot: the rectangle the picture's pixels fill, which
+// must be 80 x 25 cells. False, with a message, when there is none.
+bool FindCellArea(const Grey& shot, int& left, int& top, int& w, int& h) {
+  left = shot.width;
+  top = shot.height;
   int right = -1;
   int bottom = -1;
   for (int y = 0; y < shot.height; ++y) {
@@ -183,23 +207,82 @@ int CompareTerminal(int argc, char** argv) {
   }
   if (right < 0) {
     std::cout << "no picture in the screenshot\n";
-    return 1;
+    return false;
   }
-  const int w = right - left + 1;
-  const int h = bottom - top + 1;
+  w = right - left + 1;
+  h = bottom - top + 1;
   if (w % 80 != 0 || h % 25 != 0) {
     std::cout << "the picture, " << w << " x " << h << " at " << left << ", " << top
               << ", does not fill 80 x 25 cells\n";
-    return 1;
+    return false;
   }
-  const std::vector<std::uint8_t> expected = ScaleGrey(dump.pixels, w, h);
+  return true;
+}
+
+// Whether the shown pixel at (x, y) of the screenshot is lit.
+bool ShotLit(const Grey& shot, int x, int y) {
+  const unsigned char* p = shot.pixels.data() + 3 * (static_cast<std::size_t>(y) * shot.width + x);
+  return (p[0] + p[1] + p[2]) / 3 >= 128;
+}
+
+int ShowCells(int argc, char** argv) {
+  if (argc < 5 || argc % 2 == 0) return 2;
+  Grey shot;
+  if (!ReadPng(argv[2], shot, true)) return 2;
+  int left = 0;
+  int top = 0;
+  int w = 0;
+  int h = 0;
+  if (!FindCellArea(shot, left, top, w, h)) return 1;
+  const int cellWidth = w / TextColumns;
+  const int cellHeight = h / TextRows;
+  std::vector<std::string> cells;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const int row = std::atoi(argv[i]);
+    const int column = std::atoi(argv[i + 1]);
+    if (row < 1 || row > TextRows || column < 1 || column > TextColumns) return 2;
+    std::string cell;
+    for (int y = 0; y < cellHeight; ++y) {
+      for (int x = 0; x < cellWidth; ++x) {
+        cell += ShotLit(shot, left + (column - 1) * cellWidth + x, top + (row - 1) * cellHeight + y)
+                    ? '#'
+                    : '.';
+      }
+      cell += '\n';
+    }
+    std::cout << "row " << row << ", column " << column << ":\n" << cell;
+    cells.push_back(cell);
+  }
+  for (std::size_t a = 0; a < cells.size(); ++a) {
+    for (std::size_t b = a + 1; b < cells.size(); ++b) {
+      if (cells[a] != cells[b]) continue;
+      std::cout << "cells " << a + 1 << " and " << b + 1 << " are alike\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CompareTerminal(int argc, char** argv) {
+  if (argc != 4) return 2;
+  Grey shot;
+  Grey dump;
+  if (!ReadPng(argv[2], shot, true) || !ReadPng(argv[3], dump)) return 2;
+  if (dump.width != Width || dump.height != Height) {
+    std::cerr << "the dump is not 640 x 200\n";
+    return 2;
+  }
+  int left = 0;
+  int top = 0;
+  int w = 0;
+  int h = 0;
+  if (!FindCellArea(shot, left, top, w, h)) return 1;
+  const std::vector<std::uint8_t> expected = ScaleGrey(dump.pixels, DumpText(argv[3], 0, 0), w, h);
   long differ = 0;
   std::string first;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const unsigned char* p =
-          shot.pixels.data() + 3 * (static_cast<std::size_t>(top + y) * shot.width + left + x);
-      const bool lit = (p[0] + p[1] + p[2]) / 3 >= 128;
+      const bool lit = ShotLit(shot, left + x, top + y);
       if (lit == (expected[static_cast<std::size_t>(y) * w + x] != 0)) continue;
       if (differ == 0) {
         first =
@@ -324,6 +407,7 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "window") return CompareWindow(argc, argv);
   if (command == "terminal") return CompareTerminal(argc, argv);
+  if (command == "cells") return ShowCells(argc, argv);
   if (command == "waiting") return Waiting(argc, argv);
   if (command == "read" && argc == 3) {
     std::cout << BytesRead(argv[2]) << '\n';
@@ -333,6 +417,7 @@ int main(int argc, char** argv) {
   if (command == "unfocus" && argc == 2) return Unfocus();
   std::cerr << "usage: pixels_check window SHOT DUMP [--integer] [--json DUMP.json]\n"
                "       pixels_check terminal SHOT DUMP\n"
+               "       pixels_check cells SHOT ROW COLUMN ...\n"
                "       pixels_check waiting PID READ\n"
                "       pixels_check read PID\n"
                "       pixels_check close WINDOW-ID\n"
