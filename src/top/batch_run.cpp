@@ -24,8 +24,8 @@ constexpr KindOfExtension DataFileKinds[] = {
 // The program's messages end a run without keys, in UTF-8.
 [[noreturn]] void GiveUpMessage(std::string_view words, std::string_view file) {
   throw BatchFailure{
-      Cp437ToUtf8(reinterpret_cast<const std::uint8_t*>(words.data()), words.size()),
-      std::string(file)};
+      .words = Cp437ToUtf8(reinterpret_cast<const std::uint8_t*>(words.data()), words.size()),
+      .file = std::string(file)};
 }
 
 // The handlers of a run without keys, armed for as long as this lives.
@@ -133,5 +133,5 @@ std::size_t MatchFieldName(const std::vector<std::string>& names, std::string_vi
   if (chosen >= 0) return static_cast<std::size_t>(chosen);
   const std::string words =
       count == 0 ? "no field named " + quoted : "field " + quoted + " is not unique";
-  throw BatchFailure{words, FieldList(trimmed)};
+  throw BatchFailure{.words = words, .then = FieldList(trimmed)};
 }
