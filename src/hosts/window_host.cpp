@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/end_signals.h"
+#include "hosts/function_key_prefix.h"
 #include "hosts/live_host.h"
 #include "hosts/picture_view.h"
 #include "hosts/sdl_api.h"
@@ -181,9 +182,9 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
         scrollLock = !scrollLock;
         return false;
       }
-      const WindowKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
-      if (key.action == WindowKeyAction::Quit) throw ProgramEnd{EndStatus()};
-      if (key.action != WindowKeyAction::Key) return false;
+      const HostKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
+      if (key.action == KeyAction::Quit) throw ProgramEnd{EndStatus()};
+      if (key.action != KeyAction::Key) return false;
       // Alt with a digit may type the digit as text too: that text is no key.
       const SDL_Keycode symbol = event.key.keysym.sym;
       const bool altDigit =
@@ -196,7 +197,7 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
       skipText.clear();
       if (skip) return false;
       bool typed = false;
-      for (const std::string& key : MapWindowText(event.text.text)) typed = Type(key) || typed;
+      for (const std::string& key : MapTypedText(event.text.text)) typed = Type(key) || typed;
       return typed;
     }
     default:
