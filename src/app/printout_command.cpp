@@ -51,10 +51,7 @@ PrintoutResult PrintPages(const std::vector<std::uint8_t>& spool, PrinterKind ki
                           const std::string& output, bool pdf, std::string& error) {
   if (pdf) {
     PdfPages pages(output);
-    PrintoutResult result =
-        PrintSpool(spool, kind, [&](int, const PageInk& ink) { return pages.AddPage(ink, error); });
-    if (!result.stopped && !pages.Finish(error)) result.stopped = true;
-    return result;
+    return PrintSpoolToPdf(spool, kind, pages, error);
   }
   const std::string stem = output.substr(0, output.size() - 4);
   const std::string extension = output.substr(output.size() - 4);

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double PointsPerInch = 72.0;
+constexpr double PageWidthPoints = PageWidthPixels * PointsPerInch / PageDpi;
+constexpr double PageHeightPoints = PageHeightPixels * PointsPerInch / PageDpi;
 
 // The cairo functions used here, found in the shared library at run time.
 struct Cairo {
@@ -150,8 +152,17 @@ PdfPages::PdfPages(const std::string& path) : impl_(std::make_unique<Impl>()) {
   impl_->path = path;
   const Cairo& c = impl_->cairo;
   if (!c.error.empty()) return;
-  impl_->surface = c.pdf_surface_create(path.c_str(), PageWidthPixels * PointsPerInch / PageDpi,
-                                        PageHeightPixels * PointsPerInch / PageDpi);
+  impl_->surface = c.pdf_surface_create(path.c_str(), PageWidthPoints, PageHeightPoints);
+  impl_->cr = c.create(impl_->surface);
+}
+
+PdfPages::PdfPages(std::vector<std::uint8_t>& bytes) : impl_(std::make_unique<Impl>()) {
+  impl_->path = "the PDF";
+  const Cairo& c = impl_->cairo;
+  if (!c.error.empty()) return;
+  bytes.clear();
+  impl_->surface =
+      c.pdf_surface_create_for_stream(AppendToBytes, &bytes, PageWidthPoints, PageHeightPoints);
   impl_->cr = c.create(impl_->surface);
 }
 
@@ -206,6 +217,14 @@ bool PdfPages::Finish(std::string& error) {
     return false;
   }
   return true;
+}
+
+PrintoutResult PrintSpoolToPdf(const std::vector<std::uint8_t>& spool, PrinterKind kind,
+                               PdfPages& pages, std::string& error) {
+  PrintoutResult result =
+      PrintSpool(spool, kind, [&](int, const PageInk& ink) { return pages.AddPage(ink, error); });
+  if (!result.stopped && !pages.Finish(error)) result.stopped = true;
+  return result;
 }
 
 bool PicturePdf(const GreyPicture& picture, std::vector<std::uint8_t>& bytes, std::string& error) {

@@ -75,10 +75,12 @@ SpacingFound FindSpacingKind(const std::vector<std::uint8_t>& spool);
 // The pages as 8-bit grey pictures (paper 255, ink 0).
 std::vector<std::uint8_t> GreyPage(const PageInk& ink);
 
-// Writes the pages as one PDF file of letter pages. False with the reason in `error`.
+// Writes the pages as one PDF file of letter pages, or into `bytes`. False with the reason
+// in `error`.
 class PdfPages {
  public:
   explicit PdfPages(const std::string& path);
+  explicit PdfPages(std::vector<std::uint8_t>& bytes);
   ~PdfPages();
   PdfPages(const PdfPages&) = delete;
   PdfPages& operator=(const PdfPages&) = delete;
@@ -89,3 +91,8 @@ class PdfPages {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Prints the spool's pages into `pages` and finishes the PDF; `stopped` with the reason in
+// `error` when a page could not be written.
+PrintoutResult PrintSpoolToPdf(const std::vector<std::uint8_t>& spool, PrinterKind kind,
+                               PdfPages& pages, std::string& error);

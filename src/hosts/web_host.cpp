@@ -1,0 +1,115 @@
+#include "hosts/web_host.h"
+
+#include <poll.h>
+
+#include <iostream>
+
+#include "hosts/end_signals.h"
+#include "hosts/function_key_prefix.h"
+#include "hosts/live_host.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+class WebHost : public LiveHost {
+ public:
+  explicit WebHost(std::unique_ptr<WebServer> server) : server_(std::move(server)) {}
+  // The page sees the last screen, then hears that the program has ended.
+  ~WebHost() override {
+    Present();
+    server_->End();
+    server_.reset();
+    ReleaseEndSignals();
+  }
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  bool ScrollLock() override { return scrollLock_; }
+  void Bell() override { server_->Ring(); }
+
+ private:
+  void PumpNow() override {
+    Drain();
+    Present();
+  }
+  // Sleeps until the page sends a key or a signal comes: the server wakes the wait.
+  void AwaitEvent() override {
+    Present();
+    if (Drain()) return;
+    pollfd wake = {WakeFd(), POLLIN, 0};
+    poll(&wake, 1, -1);
+    DrainWakeUps();
+  }
+  void TakeEvents() override {
+    Drain();
+    Present();
+  }
+
+  void Present() {
+    const ConsoleState& console = Console();
+    if (console.version == shownVersion_ && scrollLock_ == shownScrollLock_) return;
+    server_->Show(console, scrollLock_);
+    shownVersion_ = console.version;
+    shownScrollLock_ = scrollLock_;
+  }
+
+  // Delivers the keys the page sent; true when one reached the PC.
+  bool Drain() {
+    bool delivered = false;
+    for (const PageKey& key : server_->TakeKeys()) {
+      switch (key.action) {
+        case PageKeyAction::Key: {
+          FunctionKeyPrefix::Outcome outcome = prefix_.Take(key.key);
+          if (outcome.bell) Bell();
+          if (!outcome.key.empty()) {
+            PressKey(outcome.key);
+            delivered = true;
+          }
+          break;
+        }
+        case PageKeyAction::Quit:
+          throw ProgramEnd{EndStatus()};
+        case PageKeyAction::ToggleScrollLock:
+          // The host's own keys end a Ctrl-F as any other key does.
+          if (prefix_.Drop()) {
+            Bell();
+          } else {
+            scrollLock_ = !scrollLock_;
+          }
+          break;
+        case PageKeyAction::Other:
+          if (prefix_.Drop()) Bell();
+          break;
+      }
+    }
+    return delivered;
+  }
+
+  std::unique_ptr<WebServer> server_;
+  FunctionKeyPrefix prefix_;
+  bool scrollLock_ = false;
+  std::uint64_t shownVersion_ = ~std::uint64_t{0};
+  bool shownScrollLock_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> OpenWebHost(const WebHostOptions& options, std::string& error) {
+  std::unique_ptr<WebServer> server =
+      WebServer::Start({options.address, options.port, options.printout}, error);
+  if (!server) return nullptr;
+  CatchEndSignals();
+  if (WakeFd() < 0) {
+    ReleaseEndSignals();
+    error = "cannot start the web host: no pipe to wake the program with";
+    return nullptr;
+  }
+  std::cerr << "orbiplot: open " << server->Url() << std::endl;
+  if (!server->Loopback()) {
+    std::cerr << "orbiplot: warning: the connection is not encrypted: anyone who can reach "
+                 "this address and has the token can see and drive the program"
+              << std::endl;
+  }
+  return std::make_unique<WebHost>(std::move(server));
+}

@@ -1,0 +1,24 @@
+// The browser page's key events turned into the PC's keys, as the window host turns its
+// keyboard's: the page sends each key it takes as one message, "MODIFIERS\tCODE\tKEY",
+// MODIFIERS the letters s, c and a for Shift, Ctrl and Alt held, CODE the key's place on
+// the keyboard and KEY what it means (the page's KeyboardEvent.code and .key).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class PageKeyAction { Key, ToggleScrollLock, Quit, Other };
+
+struct PageKey {
+  PageKeyAction action = PageKeyAction::Other;
+  std::string key;  // the PC key for Key
+};
+
+// A message longer than this is no key.
+inline constexpr std::size_t MaxKeyMessage = 256;
+
+// What one key message means: the PC keys it types (a character of the text it types, or
+// the key it is), F12, Ctrl-S and Scroll Lock toggling Scroll Lock, Ctrl-C ending the
+// program, or one Other for a key the PC lacks. Nothing at all for a malformed message.
+std::vector<PageKey> DecodePageKey(std::string_view message);
