@@ -96,13 +96,17 @@ class WebHost : public LiveHost {
 }  // namespace
 
 std::unique_ptr<Host> OpenWebHost(const WebHostOptions& options, std::string& error) {
-  std::unique_ptr<WebServer> server =
-      WebServer::Start({options.address, options.port, options.printout}, error);
-  if (!server) return nullptr;
+  // The wake-up is there before the server's thread, which uses it, starts.
   CatchEndSignals();
   if (WakeFd() < 0) {
     ReleaseEndSignals();
     error = "cannot start the web host: no pipe to wake the program with";
+    return nullptr;
+  }
+  std::unique_ptr<WebServer> server =
+      WebServer::Start({options.address, options.port, options.printout}, error);
+  if (!server) {
+    ReleaseEndSignals();
     return nullptr;
   }
   std::cerr << "orbiplot: open " << server->Url() << std::endl;

@@ -61,28 +61,30 @@ std::optional<Message> Split(std::string_view text) {
   return m;
 }
 
-// The character a key with Ctrl or Alt stands for: the letter (in lower case), digit or
-// bracket the key types, or else the one printed at its place on a US keyboard, so that a
-// layout whose digits need Shift, or whose letters are not Latin, has them all the same.
-char CommandCharacter(const Message& m) {
-  if (m.key.size() == 1) {
-    const char c = m.key[0];
-    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '[' || c == '\\' || c == ']') {
-      return c;
-    }
+// The letter (in lower case), digit or bracket the key types; 0 for any other.
+char TypedCharacter(std::string_view key) {
+  if (key.size() != 1) return 0;
+  const char c = key[0];
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '[' || c == '\\' || c == ']') {
+    return c;
   }
-  if (m.code.size() == 4 && m.code.substr(0, 3) == "Key" && m.code[3] >= 'A' && m.code[3] <= 'Z') {
-    return static_cast<char>(m.code[3] - 'A' + 'a');
+  return 0;
+}
+
+// The one printed at the key's place on a US keyboard, so that with Ctrl or Alt a layout
+// whose digits need Shift, or whose letters are not Latin, has them all the same.
+char PlacedCharacter(std::string_view code) {
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
+    return static_cast<char>(code[3] - 'A' + 'a');
   }
-  if (m.code.size() == 6 && m.code.substr(0, 5) == "Digit" && m.code[5] >= '0' &&
-      m.code[5] <= '9') {
-    return m.code[5];
+  if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
+    return code[5];
   }
   static constexpr std::pair<std::string_view, char> Brackets[] = {
       {"BracketLeft", '['}, {"Backslash", '\\'}, {"BracketRight", ']'}};
-  for (const auto& [code, c] : Brackets) {
-    if (m.code == code) return c;
+  for (const auto& [name, c] : Brackets) {
+    if (code == name) return c;
   }
   return 0;
 }
@@ -101,12 +103,14 @@ PageKey FromHostKey(const HostKey& key) {
 
 // A key that types text: its characters, or with Ctrl (or Alt and a digit) the command.
 std::vector<PageKey> TextKey(Message& m) {
-  const char command = CommandCharacter(m);
+  // Ctrl with Alt is how some systems report AltGr: only what the key itself types counts
+  // then, and a character other than a letter or a digit is typed.
+  const bool altGraph = m.press.ctrl && m.press.alt;
+  const char typed = TypedCharacter(m.key);
+  const char command = typed != 0 || altGraph ? typed : PlacedCharacter(m.code);
   const bool isDigit = command >= '0' && command <= '9';
   const bool isLetter = command >= 'a' && command <= 'z';
-  // Ctrl with Alt is how some systems report AltGr: a letter with both is Ctrl's, any other
-  // character is typed.
-  if ((m.press.alt && isDigit) || (m.press.ctrl && command != 0 && (!m.press.alt || isLetter))) {
+  if ((m.press.alt && isDigit) || (m.press.ctrl && command != 0 && (!altGraph || isLetter))) {
     if (m.press.ctrl && command == 's') return {{PageKeyAction::ToggleScrollLock, {}}};
     m.press.name = KeyName::Character;
     m.press.character = command;

@@ -13,6 +13,7 @@ enum class PageKeyAction { Key, ToggleScrollLock, Quit, Other };
 struct PageKey {
   PageKeyAction action = PageKeyAction::Other;
   std::string key;  // the PC key for Key
+  friend bool operator==(const PageKey&, const PageKey&) = default;
 };
 
 // A message longer than this is no key.
