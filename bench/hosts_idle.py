@@ -9,13 +9,16 @@
 3. The wake-ups of every thread of the process (voluntary and involuntary context
    switches) while the program waits for a key, over SECONDS (default 10): the terminal
    host at the main menu, after a bell and at the plot; the window host (under Xvfb,
-   where it is installed) the same, its bell a beep on SDL's dummy sound driver.
+   where it is installed) the same, its bell a beep on SDL's dummy sound driver; the web
+   host the same, its page open in headless chromium (where it and chromedriver are
+   installed), whose keep-alive comes only after a minute without a key.
    Goal: none.
 
 Each run uses a release build of its own in build-bench.
 """
 import fcntl
 import os
+import re
 import pty
 import select
 import shutil
@@ -255,6 +258,50 @@ def window_idle(work):
     return report(counts)
 
 
+def web_idle(work):
+    sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+    import webdriver
+    chromium = webdriver.find_tool(["chromium", "chromium-browser"], "ORBI_CHROMIUM")
+    chromedriver = webdriver.find_tool(["chromedriver"], "ORBI_CHROMEDRIVER")
+    if not chromium or not chromedriver:
+        print("Web host: chromium or chromedriver is missing, left out")
+        return True
+    print(f"Web host (headless chromium), wake-ups in {SECONDS:g} s:")
+    errors = open(os.path.join(work, "web.err"), "w+")
+    program = subprocess.Popen([os.path.join(BUILD, "orbiplot"), "--host", "web", "--drive",
+                                "A=drive", "--program-dir", BUILD, "--printer", "b.prn"],
+                               cwd=work, stderr=errors)
+    browser = None
+    try:
+        url = None
+        for _ in range(100):
+            errors.seek(0)
+            found = re.search(r"open (\S+)", errors.read())
+            if found:
+                url = found[1]
+                break
+            time.sleep(0.1)
+        browser = webdriver.Browser(chromium, chromedriver, work)
+        browser.open(url)
+        time.sleep(1)
+        steps = [("a", "Enter", "n", "Enter"), ("F8",),
+                 ("F1", "Enter", "a", "m", "Enter", "Up", "n", "F10")]
+        counts = []
+        for name, keys in zip(["at the main menu", "after a bell", "at the plot"], steps):
+            for key in keys:
+                browser.keys(key)
+                time.sleep(0.3)
+            time.sleep(1)
+            counts.append((name, idle_count(program.pid)))
+        return report(counts)
+    finally:
+        if browser:
+            browser.quit()
+        program.kill()
+        program.wait()
+        errors.close()
+
+
 def main():
     build()
     work = tempfile.mkdtemp()
@@ -264,6 +311,7 @@ def main():
         met &= kitty_sizes(work)
         met &= terminal_idle(work)
         met &= window_idle(work)
+        met &= web_idle(work)
     finally:
         shutil.rmtree(work)
     sys.exit(0 if met else 1)

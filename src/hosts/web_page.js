@@ -30,12 +30,11 @@
   const picture = new Uint8Array(Width * Height);
   let lit = TextColour;
 
-  // What a person and a test can read of the page: how many screens and bells came, when
-  // the last key was pressed and the canvas last drawn (both on the clock of
-  // performance.now), and how the connection stands.
-  const stats = {
-    screens: 0, bells: 0, keys: 0, lastKeyTime: 0, lastDrawTime: 0, connection: "connecting",
-  };
+  // What a person and a test can read of the page: how many screens and bells came and
+  // keys went, how long the last key took to change the canvas (in milliseconds, from its
+  // dispatch to the drawing of the next screen), and how the connection stands.
+  const stats = { screens: 0, bells: 0, keys: 0, keyToScreen: 0, connection: "connecting" };
+  let keyPressed = 0;  // when the key not yet answered by a screen was pressed
   window.orbiplot = stats;
 
   // ---- Scaling, as the window host scales: each shown pixel of a larger picture shows
@@ -58,11 +57,13 @@
     return out;
   }
 
-  // Where the picture goes in an area of width x height device pixels: the 4:3 shape as
-  // large as fits, or whole multiples of its pixels.
+  // The size of the picture in device pixels, for an area of width x height: the 4:3
+  // shape as large as fits, or 640 x 480 (the window host's at its start), or whole
+  // multiples of its pixels.
   function viewSize(choice, width, height) {
     const whole = /^(\d)x(\d)$/.exec(choice);
     if (whole) return [Width * Number(whole[1]), Height * Number(whole[2])];
+    if (choice === "4:3") return [640, 480];
     let w;
     let h;
     if (width * 3 <= height * 4) {
@@ -118,7 +119,6 @@
       lastLast = last;
     }
     context.putImageData(image, 0, 0);
-    stats.lastDrawTime = performance.now();
   }
 
   // ---- The screens the program sends ----
@@ -165,6 +165,10 @@
     }
     paint();
     ++stats.screens;
+    if (keyPressed) {
+      stats.keyToScreen = performance.now() - keyPressed;
+      keyPressed = 0;
+    }
   }
 
   function showStatus(scrollLock) {
@@ -282,11 +286,11 @@
     if (browsersKey(event, ctrl, alt)) return;
     event.preventDefault();
     taken.add(event.code);
-    stats.lastKeyTime = event.timeStamp;
-    ++stats.keys;
     if (!socket || socket.readyState !== WebSocket.OPEN) return;
     const modifiers = (event.shiftKey ? "s" : "") + (ctrl ? "c" : "") + (alt ? "a" : "");
     socket.send(`${modifiers}\t${event.code}\t${event.key}`);
+    ++stats.keys;
+    if (!keyPressed) keyPressed = event.timeStamp;
   }, true);
 
   // The release of a key taken, and of Alt (which would open a browser's menu bar), does

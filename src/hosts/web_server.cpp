@@ -324,7 +324,7 @@ class Request : public std::enable_shared_from_this<Request> {
     http::request<http::string_body>& request = parser_->get();
     beast::error_code ignored;
     const tcp::endpoint local = stream_.socket().local_endpoint(ignored);
-    WebPlace place{AddressText(local), server_.loopback, server_.port, server_.token};
+    WebPlace place{AddressText(local), IsLoopback(local.address()), server_.port, server_.token};
     WebRequest facts;
     facts.method = request.method_string();
     facts.target = request.target();
