@@ -40,7 +40,7 @@ find_package(Boost 1.70 CONFIG QUIET)
 find_package(Threads REQUIRED)
 find_path(ORBI_BEAST_INCLUDE_DIR boost/beast/websocket.hpp HINTS ${Boost_INCLUDE_DIRS})
 set(ORBI_WEB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/hosts/web_host.cpp
-  ${CMAKE_SOURCE_DIR}/src/hosts/web_server.cpp)
+  ${CMAKE_SOURCE_DIR}/src/hosts/web_server.cpp ${CMAKE_SOURCE_DIR}/src/hosts/web_http.cpp)
 if(ORBI_BEAST_INCLUDE_DIR)
   set(ORBI_WEB_HOST ON)
   set_property(TARGET orbi_hosts APPEND PROPERTY SOURCES ${ORBI_WEB_HOST_SOURCES})

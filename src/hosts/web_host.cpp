@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "hosts/end_signals.h"
-#include "hosts/function_key_prefix.h"
 #include "hosts/live_host.h"
+#include "hosts/web_keys.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 
@@ -58,29 +58,13 @@ class WebHost : public LiveHost {
   bool Drain() {
     bool delivered = false;
     for (const PageKey& key : server_->TakeKeys()) {
-      switch (key.action) {
-        case PageKeyAction::Key: {
-          FunctionKeyPrefix::Outcome outcome = prefix_.Take(key.key);
-          if (outcome.bell) Bell();
-          if (!outcome.key.empty()) {
-            PressKey(outcome.key);
-            delivered = true;
-          }
-          break;
-        }
-        case PageKeyAction::Quit:
-          throw ProgramEnd{EndStatus()};
-        case PageKeyAction::ToggleScrollLock:
-          // The host's own keys end a Ctrl-F as any other key does.
-          if (prefix_.Drop()) {
-            Bell();
-          } else {
-            scrollLock_ = !scrollLock_;
-          }
-          break;
-        case PageKeyAction::Other:
-          if (prefix_.Drop()) Bell();
-          break;
+      const PageKeyEffect effect = TakePageKey(key, prefix_);
+      if (effect.quit) throw ProgramEnd{EndStatus()};
+      if (effect.bell) Bell();
+      if (effect.toggleScrollLock) scrollLock_ = !scrollLock_;
+      if (!effect.key.empty()) {
+        PressKey(effect.key);
+        delivered = true;
       }
     }
     return delivered;

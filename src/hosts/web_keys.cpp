@@ -140,3 +140,27 @@ std::vector<PageKey> DecodePageKey(std::string_view text) {
   }
   return TextKey(*m);
 }
+
+PageKeyEffect TakePageKey(const PageKey& key, FunctionKeyPrefix& prefix) {
+  PageKeyEffect effect;
+  switch (key.action) {
+    case PageKeyAction::Key: {
+      FunctionKeyPrefix::Outcome outcome = prefix.Take(key.key);
+      effect.key = std::move(outcome.key);
+      effect.bell = outcome.bell;
+      break;
+    }
+    case PageKeyAction::Quit:
+      effect.quit = true;  // a prefix or not
+      break;
+    case PageKeyAction::ToggleScrollLock:
+      // The host's own keys, and keys the PC lacks, end a Ctrl-F as any other key does.
+      effect.bell = prefix.Drop();
+      effect.toggleScrollLock = !effect.bell;
+      break;
+    case PageKeyAction::Other:
+      effect.bell = prefix.Drop();
+      break;
+  }
+  return effect;
+}

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/function_key_prefix.h"
+
 enum class PageKeyAction { Key, ToggleScrollLock, Quit, Other };
 
 struct PageKey {
@@ -23,3 +25,13 @@ inline constexpr std::size_t MaxKeyMessage = 256;
 // the key it is), F12, Ctrl-S and Scroll Lock toggling Scroll Lock, Ctrl-C ending the
 // program, or one Other for a key the PC lacks. Nothing at all for a malformed message.
 std::vector<PageKey> DecodePageKey(std::string_view message);
+
+// What the host does with one of them, the Ctrl-F prefix taken into account: the PC key to
+// press (none when empty), and whether to ring the bell, toggle Scroll Lock or end the run.
+struct PageKeyEffect {
+  std::string key;
+  bool bell = false;
+  bool toggleScrollLock = false;
+  bool quit = false;
+};
+PageKeyEffect TakePageKey(const PageKey& key, FunctionKeyPrefix& prefix);

@@ -24,6 +24,7 @@
 #include "hosts/end_signals.h"
 #include "hosts/png_writer.h"
 #include "hosts/web_frames.h"
+#include "hosts/web_http.h"
 #include "hosts/web_page.h"
 #include "hosts/web_requests.h"
 #include "platform/picture.h"
@@ -37,10 +38,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A request's lines may take this many bytes, its body (which no page sends) this many,
-// and its whole arrival this long; more connections than this at once are closed at once.
-constexpr std::uint32_t MaxHeaderBytes = 8192;
-constexpr std::uint64_t MaxBodyBytes = 1024;
+// A request's whole arrival may take this long (its size is bounded in web_http.h); more
+// connections than this at once are closed at once.
 constexpr auto RequestTime = 10s;
 constexpr int MaxConnections = 32;
 // The page's messages are keys, a few bytes each.
@@ -153,12 +152,6 @@ bool IsLoopback(const net::ip::address& address) {
   return address.is_loopback();
 }
 
-int ParseFault(const beast::error_code& error) {
-  if (error == http::error::header_limit || error == http::error::buffer_overflow) return 431;
-  if (error == http::error::body_limit) return 413;
-  return 400;
-}
-
 // The page's WebSocket: the screen and the program's news out, keys in. Writes go one at
 // a time; of the screens, only the latest is sent.
 class PageSocket : public std::enable_shared_from_this<PageSocket> {
@@ -166,7 +159,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
   PageSocket(WebServer::Impl& server, tcp::socket socket)
       : server_(server), socket_(std::move(socket)) {}
 
-  void Accept(http::request<http::string_body> request) {
+  void Accept(WebHttpRequest request) {
     request_ = std::move(request);
     socket_.next_layer().expires_never();
     websocket::stream_base::timeout timeout{};
@@ -275,7 +268,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
 
   WebServer::Impl& server_;
   websocket::stream<beast::tcp_stream> socket_;
-  http::request<http::string_body> request_;
+  WebHttpRequest request_;
   beast::flat_buffer input_;
   std::string output_;
   bool writing_ = false;
@@ -301,8 +294,7 @@ class Request : public std::enable_shared_from_this<Request> {
 
   void Start() {
     parser_.emplace();
-    parser_->header_limit(MaxHeaderBytes);
-    parser_->body_limit(MaxBodyBytes);
+    LimitRequest(*parser_);
     stream_.expires_after(RequestTime);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -318,29 +310,15 @@ class Request : public std::enable_shared_from_this<Request> {
       return;  // nobody to answer
     }
     if (error) {
-      Send(Refusal(ParseFault(error), "The request cannot be read."));
+      Send(Refusal(UnreadableStatus(error), "The request cannot be read."));
       return;
     }
-    http::request<http::string_body>& request = parser_->get();
     beast::error_code ignored;
     const tcp::endpoint local = stream_.socket().local_endpoint(ignored);
-    WebPlace place{AddressText(local), IsLoopback(local.address()), server_.port, server_.token};
-    WebRequest facts;
-    facts.method = request.method_string();
-    facts.target = request.target();
-    if (const auto host = request.find(http::field::host); host != request.end()) {
-      facts.host = host->value();
-    }
-    if (const auto origin = request.find(http::field::origin); origin != request.end()) {
-      facts.origin = origin->value();
-    }
-    for (auto [line, end] = request.equal_range(http::field::cookie); line != end; ++line) {
-      if (!cookies_.empty()) cookies_ += "; ";
-      cookies_ += line->value();
-    }
-    facts.cookie = cookies_;
-    facts.upgrade = websocket::is_upgrade(request);
-    Route(RouteRequest(facts, place), facts, place);
+    const WebPlace place{AddressText(local), IsLoopback(local.address()), server_.port,
+                         server_.token};
+    const WebRequest lines = RequestLines(parser_->get(), cookies_);
+    Route(RouteRequest(lines, place), lines, place);
   }
 
   void Route(const WebAnswer& answer, const WebRequest& facts, const WebPlace& place) {
@@ -442,7 +420,7 @@ class Request : public std::enable_shared_from_this<Request> {
   WebServer::Impl& server_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_{MaxHeaderBytes + MaxBodyBytes};
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<WebHttpParser> parser_;
   std::string cookies_;
   std::array<char, 4096> scratch_;
 };

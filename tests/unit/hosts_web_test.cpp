@@ -149,6 +149,39 @@ TEST(WebKeysTest, MalformedMessagesAreNoKeys) {
   EXPECT_EQ(DecodePageKey("\tTab\t\t"), std::vector<PageKey>{Other});
 }
 
+TEST(WebKeysTest, TheCtrlFPrefixTakesThePagesKeysAsTheTerminalsTakeIt) {
+  struct Step {
+    PageKey key;
+    std::string pressed;
+    bool bell;
+    bool toggle;
+  };
+  const PageKey CtrlF = K("\x06");
+  const std::vector<std::vector<Step>> cases = {
+      {{CtrlF, "", false, false}, {K("6"), Ext(64), false, false}},
+      {{CtrlF, "", false, false}, {K("0"), Ext(68), false, false}},
+      {{CtrlF, "", false, false}, {CtrlF, "\x06", false, false}},
+      {{CtrlF, "", false, false}, {K("x"), "", true, false}, {K("x"), "x", false, false}},
+      // The host's own keys and keys the PC lacks end it with the bell, and do nothing else.
+      {{CtrlF, "", false, false}, {Toggle, "", true, false}, {Toggle, "", false, true}},
+      {{CtrlF, "", false, false}, {Other, "", true, false}, {Other, "", false, false}},
+  };
+  for (const std::vector<Step>& steps : cases) {
+    FunctionKeyPrefix prefix;
+    for (const Step& step : steps) {
+      const PageKeyEffect effect = TakePageKey(step.key, prefix);
+      EXPECT_EQ(effect.key, step.pressed) << testing::PrintToString(step.key);
+      EXPECT_EQ(effect.bell, step.bell) << testing::PrintToString(step.key);
+      EXPECT_EQ(effect.toggleScrollLock, step.toggle) << testing::PrintToString(step.key);
+      EXPECT_FALSE(effect.quit);
+    }
+  }
+  // Ctrl-C ends the run, a prefix or not.
+  FunctionKeyPrefix prefix;
+  TakePageKey(CtrlF, prefix);
+  EXPECT_TRUE(TakePageKey(Quit, prefix).quit);
+}
+
 // ---- Requests ----
 
 constexpr const char* Token = "0123456789abcdef0123456789abcdef";
