@@ -18,7 +18,6 @@ Each run uses a release build of its own in build-bench.
 """
 import fcntl
 import os
-import re
 import pty
 import select
 import shutil
@@ -31,6 +30,10 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import web_run  # noqa: E402
+import webdriver  # noqa: E402
+from web_run import wakeups  # noqa: E402  (the same count for every host)
 BUILD = os.path.join(ROOT, "build-bench")
 SECONDS = float(sys.argv[1]) if len(sys.argv) > 1 else 10.0
 F1, F10, UP = b"\x1bOP", b"\x1b[21~", b"\x1bOA"
@@ -52,16 +55,6 @@ def make_drive(work):
     with open(os.path.join(drive, "SALES.ORB"), "wb") as f:
         f.write(b"3 ,22,2 ,78,N,Y,Y\r\n\x1a")
     return drive
-
-
-def wakeups(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    total += int(line.split()[1])
-    return total
 
 
 def idle_count(pid):
@@ -259,30 +252,18 @@ def window_idle(work):
 
 
 def web_idle(work):
-    sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-    import webdriver
     chromium = webdriver.find_tool(["chromium", "chromium-browser"], "ORBI_CHROMIUM")
     chromedriver = webdriver.find_tool(["chromedriver"], "ORBI_CHROMEDRIVER")
     if not chromium or not chromedriver:
         print("Web host: chromium or chromedriver is missing, left out")
         return True
     print(f"Web host (headless chromium), wake-ups in {SECONDS:g} s:")
-    errors = open(os.path.join(work, "web.err"), "w+")
-    program = subprocess.Popen([os.path.join(BUILD, "orbiplot"), "--host", "web", "--drive",
-                                "A=drive", "--program-dir", BUILD, "--printer", "b.prn"],
-                               cwd=work, stderr=errors)
+    run = web_run.WebRun(os.path.join(BUILD, "orbiplot"), work, "--drive", "A=drive",
+                         "--program-dir", BUILD, "--printer", "b.prn")
     browser = None
     try:
-        url = None
-        for _ in range(100):
-            errors.seek(0)
-            found = re.search(r"open (\S+)", errors.read())
-            if found:
-                url = found[1]
-                break
-            time.sleep(0.1)
         browser = webdriver.Browser(chromium, chromedriver, work)
-        browser.open(url)
+        browser.open(run.url)
         time.sleep(1)
         steps = [("a", "Enter", "n", "Enter"), ("F8",),
                  ("F1", "Enter", "a", "m", "Enter", "Up", "n", "F10")]
@@ -292,14 +273,12 @@ def web_idle(work):
                 browser.keys(key)
                 time.sleep(0.3)
             time.sleep(1)
-            counts.append((name, idle_count(program.pid)))
+            counts.append((name, idle_count(run.process.pid)))
         return report(counts)
     finally:
         if browser:
             browser.quit()
-        program.kill()
-        program.wait()
-        errors.close()
+        run.stop()
 
 
 def main():

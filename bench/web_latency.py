@@ -7,7 +7,6 @@ the page to the drawing of the screen that answers it, as the page measures it o
 clock. Goal: a median of at most 20 ms. Uses a release build of its own in build-bench.
 """
 import os
-import re
 import shutil
 import statistics
 import subprocess
@@ -19,6 +18,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-bench")
 KEYS = int(sys.argv[1]) if len(sys.argv) > 1 else 200
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import web_run  # noqa: E402
 import webdriver  # noqa: E402
 
 
@@ -37,22 +37,12 @@ def main():
     work = tempfile.mkdtemp()
     os.makedirs(os.path.join(work, "drive"))
     shutil.copy(os.path.join(ROOT, "examples", "WEEKLY.LST"), os.path.join(work, "drive"))
-    errors = open(os.path.join(work, "web.err"), "w+")
-    program = subprocess.Popen([os.path.join(BUILD, "orbiplot"), "--host", "web", "--drive",
-                                "A=drive", "--program-dir", BUILD, "--printer", "b.prn"],
-                               cwd=work, stderr=errors)
+    run = web_run.WebRun(os.path.join(BUILD, "orbiplot"), work, "--drive", "A=drive",
+                         "--program-dir", BUILD, "--printer", "b.prn")
     browser = None
     try:
-        url = None
-        for _ in range(100):
-            errors.seek(0)
-            found = re.search(r"open (\S+)", errors.read())
-            if found:
-                url = found[1]
-                break
-            time.sleep(0.1)
         browser = webdriver.Browser(chromium, chromedriver, work)
-        browser.open(url)
+        browser.open(run.url)
         time.sleep(1)
         for key in ("a", "Enter", "n", "Enter", "F1"):
             browser.keys(key)
@@ -77,9 +67,7 @@ def main():
     finally:
         if browser:
             browser.quit()
-        program.kill()
-        program.wait()
-        errors.close()
+        run.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 

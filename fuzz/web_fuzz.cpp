@@ -36,14 +36,7 @@ void Keys(std::string_view messages) {
     }
     messages = end == std::string_view::npos ? std::string_view() : messages.substr(end + 1);
   }
-  static MemoryBacking backing;
-  static KeyHost host;
-  FreshBacking(backing);
-  for (const auto& [name, bytes] : ExampleDrive()) backing.SetFile(DriveFolder, name, bytes);
-  AddDefaultConfig(backing);
-  ResetPc(backing);
-  RunProgram(host, keys);
-  CheckDrive(backing, ExampleDrive());
+  RunOnExampleDrive(std::move(keys));
 }
 
 void Request(std::string_view bytes) {

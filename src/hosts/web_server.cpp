@@ -437,8 +437,13 @@ void WebServer::Impl::Accept() {
   });
 }
 
-// A new page drives the program: the one before is told, and closed.
+// A new page drives the program: the one before is told, and closed. One that opened as
+// the program ended only hears that.
 void WebServer::Impl::TakeOver(const std::shared_ptr<PageSocket>& page) {
+  if (ended) {
+    page->Finish(EndedMessage);
+    return;
+  }
   if (std::shared_ptr<PageSocket> before = driver.lock()) before->Finish(TakenOverMessage);
   driver = page;
 }

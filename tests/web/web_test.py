@@ -38,6 +38,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_run  # noqa: E402
 import webdriver  # noqa: E402
 
 ORBIPLOT, CHECK, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:4])
@@ -58,31 +59,13 @@ def wait_until(condition, seconds=60.0, pause=0.1):
         time.sleep(pause)
 
 
-class Run:
-    """orbiplot --host web on the drive folder, its address read from standard error."""
+class Run(web_run.WebRun):
+    """orbiplot --host web on the drive folder, and what a test asks of it."""
 
     def __init__(self, work, drive, *options):
-        self.errors = open(os.path.join(work, "web.err"), "w+")
-        self.process = subprocess.Popen(
-            [ORBIPLOT, "--host", "web", "--drive", f"A={drive}", "--printer",
-             os.path.join(work, "web.prn"), *options],
-            cwd=work, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.errors,
-            env=dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data")))
-        self.url = ""
-        end = time.monotonic() + 60
-        while time.monotonic() < end:
-            found = re.search(r"^orbiplot: open (\S+)$", self.stderr(), re.M)
-            if found or self.process.poll() is not None:
-                self.url = found[1] if found else ""
-                break
-            time.sleep(0.05)
-        if self.url:
-            match = re.match(r"http://([^/]+):(\d+)/\?token=([0-9a-f]{32})$", self.url)
-            self.host, self.port, self.token = match[1], int(match[2]), match[3]
-
-    def stderr(self):
-        self.errors.seek(0)
-        return self.errors.read()
+        super().__init__(ORBIPLOT, work, "--drive", f"A={drive}", "--printer",
+                         os.path.join(work, "web.prn"), *options,
+                         environment={"XDG_DATA_HOME": os.path.join(work, "data")})
 
     def ended(self, what, status):
         try:
@@ -94,25 +77,6 @@ class Run:
             return
         if got != status:
             fail(f"{what}: exit status {got}, expected {status}: {self.stderr()}")
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.errors.close()
-
-    def wakeups(self):
-        """The context switches of all the program's threads so far."""
-        total = 0
-        for task in os.listdir(f"/proc/{self.process.pid}/task"):
-            try:
-                with open(f"/proc/{self.process.pid}/task/{task}/status") as f:
-                    for line in f:
-                        if line.startswith(("voluntary_ctxt", "nonvoluntary_ctxt")):
-                            total += int(line.split()[1])
-            except OSError:
-                pass
-        return total
 
     def idle(self, what):
         time.sleep(0.5)
