@@ -38,10 +38,13 @@ target_link_libraries(orbi_hosts PUBLIC ${CMAKE_DL_LIBS})
 # all the same, and --host web says that it is not built in.
 find_package(Boost 1.70 CONFIG QUIET)
 find_package(Threads REQUIRED)
-find_path(ORBI_BEAST_INCLUDE_DIR boost/beast/websocket.hpp HINTS ${Boost_INCLUDE_DIRS})
+if(Boost_FOUND)
+  find_path(ORBI_BEAST_INCLUDE_DIR boost/beast/websocket.hpp PATHS ${Boost_INCLUDE_DIRS}
+    NO_DEFAULT_PATH)
+endif()
 set(ORBI_WEB_HOST_SOURCES ${CMAKE_SOURCE_DIR}/src/hosts/web_host.cpp
   ${CMAKE_SOURCE_DIR}/src/hosts/web_server.cpp ${CMAKE_SOURCE_DIR}/src/hosts/web_http.cpp)
-if(ORBI_BEAST_INCLUDE_DIR)
+if(Boost_FOUND AND ORBI_BEAST_INCLUDE_DIR)
   set(ORBI_WEB_HOST ON)
   set_property(TARGET orbi_hosts APPEND PROPERTY SOURCES ${ORBI_WEB_HOST_SOURCES})
   target_include_directories(orbi_hosts SYSTEM PUBLIC ${ORBI_BEAST_INCLUDE_DIR})
