@@ -5,7 +5,8 @@ driven through chromedriver with real key events.
 One key script is run headless for its dumps; the same keys are typed into the page, and
 after each group the canvas, read back from the page, must come to show the dump: pixel
 for pixel at 640 x 200, scaled as the window host scales it at 640 x 480 (the window's
-size at its start) and as large as the page fits. A whole session: the questions, the
+size at its start) and as large as the page fits; the text cursor stands where the
+program put it. A whole session: the questions, the
 menu (and its bells), a plot (F10 typed as Alt+0), a save (the file written is the
 headless run's), a print (the spool is the headless run's, the page's PDF has its page),
 label mode entered with Ctrl-F 6 and its Scroll Lock toggled by F12 and Ctrl-S, a load;
@@ -162,6 +163,22 @@ class Page:
         fail(f"the page does not show '{name}'{what}: {words}")
         return False
 
+    def cursor_shown(self, name):
+        """Whether the text cursor of the dump NAME stands on the canvas (at 640 x 200):
+        a scan line of its cell lit across, which no blank cell has."""
+        with open(os.path.join(self.dumps, f"{name}.json")) as f:
+            cursor = json.load(f)["cursor"]
+        return self.browser.run("""
+            const [row, column] = arguments;
+            const cell = document.getElementById('screen').getContext('2d')
+                .getImageData((column - 1) * 8, (row - 1) * 8, 8, 8).data;
+            for (let line = 0; line < 8; ++line) {
+              let lit = 0;
+              for (let x = 0; x < 8; ++x) lit += cell[(line * 8 + x) * 4] === 170;
+              if (lit === 8) return true;
+            }
+            return false;""", cursor["row"], cursor["column"])
+
     def notice(self):
         return self.browser.run(
             "const n = document.getElementById('notice');"
@@ -217,6 +234,8 @@ def session(work, browser):
     page.expect("title")
     keys("a", "Enter")
     page.expect("printer")
+    if not page.cursor_shown("printer"):
+        fail("the page does not show the text cursor where the program put it")
     keys("e", "Enter")
     page.expect("menu") and run.idle("at the menu")
     keys("F8", "F8")
