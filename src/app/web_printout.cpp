@@ -34,8 +34,8 @@ WebDocument MakePrintout(const std::string& spool, long long start) {
     if (read.fault == FileRead::Fault::CannotOpen && start <= 0) {
       return Refusal("Nothing has been printed yet.");
     }
-    return Refusal("The printer's output cannot be read: " +
-                   ReadRefusal(read, spool, MaxSpoolBytes) + ".");
+    return Refusal(
+        "The printer's output cannot be read: " + ReadRefusal(read, spool, MaxSpoolBytes) + ".");
   }
   // A spool shorter than it was at the start has been replaced: all of it is this run's.
   const auto from = static_cast<std::size_t>(start);

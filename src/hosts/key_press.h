@@ -7,6 +7,7 @@
 #include <vector>
 
 // The keys that type no text, and the keys that do but mean a PC key with Ctrl or Alt.
+// clang-format off
 enum class KeyName {
   Other,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
@@ -14,6 +15,7 @@ enum class KeyName {
   Enter, Backspace, Escape, Tab,
   Character,  // a letter a-z, a digit 0-9, or one of [ \ ]: `character`
 };
+// clang-format on
 
 struct KeyPress {
   KeyName name = KeyName::Other;

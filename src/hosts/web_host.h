@@ -11,8 +11,8 @@
 
 struct WebHostOptions {
   std::string address = "127.0.0.1";  // numeric
-  int port = 0;                        // 0: a free port
-  WebDocumentMaker printout;           // the printer's output so far, as a PDF
+  int port = 0;                       // 0: a free port
+  WebDocumentMaker printout;          // the printer's output so far, as a PDF
 };
 
 // Starts the server and says on standard error where the page is (and, off the loopback,

@@ -28,13 +28,13 @@ struct WebPlace {
 };
 
 enum class WebRoute {
-  Page,        // GET /: the page
-  Script,      // GET /page.js
-  Printout,    // GET /printout.pdf: the printer's output so far
-  Screen,      // GET /screen.png: the screen as it stands
-  Socket,      // GET /socket, a WebSocket: the page's screen and keys
-  SetCookie,   // GET /?token=TOKEN: the cookie set, and on to /
-  Refused,     // `status` and `reason` say why
+  Page,       // GET /: the page
+  Script,     // GET /page.js
+  Printout,   // GET /printout.pdf: the printer's output so far
+  Screen,     // GET /screen.png: the screen as it stands
+  Socket,     // GET /socket, a WebSocket: the page's screen and keys
+  SetCookie,  // GET /?token=TOKEN: the cookie set, and on to /
+  Refused,    // `status` and `reason` say why
 };
 
 struct WebAnswer {

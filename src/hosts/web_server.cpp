@@ -132,8 +132,7 @@ std::shared_ptr<Response> Refusal(int status, std::string_view reason) {
 std::string PagePolicy(std::string_view host) {
   return "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; img-src 'self' "
          "data:; connect-src 'self' ws://" +
-         std::string(host) +
-         "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+         std::string(host) + "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
 // The local address a connection arrived on, as a Host line names it.
@@ -296,10 +295,9 @@ class Request : public std::enable_shared_from_this<Request> {
     parser_.emplace();
     LimitRequest(*parser_);
     stream_.expires_after(RequestTime);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                       self->OnRead(error);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
   }
 
  private:
@@ -350,8 +348,7 @@ class Request : public std::enable_shared_from_this<Request> {
         return;
       case WebRoute::Socket:
         if (server_.ended) return;
-        std::make_shared<PageSocket>(server_, stream_.release_socket())
-            ->Accept(parser_->release());
+        std::make_shared<PageSocket>(server_, stream_.release_socket())->Accept(parser_->release());
         return;
     }
   }
@@ -378,23 +375,23 @@ class Request : public std::enable_shared_from_this<Request> {
     server_.printingBusy = true;
     // The thread hands its hold on this request on to the answer, so that the request ends
     // on the server's thread.
-    server_.printing = std::thread([self = shared_from_this(), make = server_.settings.printout]() mutable {
-      BlockSignals();
-      WebDocument document = make();
-      net::io_context& io = self->server_.io;
-      net::post(io, [self = std::move(self), document = std::move(document)]() mutable {
-        self->server_.printingBusy = false;
-        if (!document.refusal.empty()) {
-          self->Send(Refusal(404, document.refusal));
-          return;
-        }
-        auto response =
-            Answer(http::status::ok, "application/pdf", std::move(document.bytes));
-        response->set(http::field::content_disposition,
-                      "inline; filename=\"orbiplot-printout.pdf\"");
-        self->Send(response);
-      });
-    });
+    server_.printing =
+        std::thread([self = shared_from_this(), make = server_.settings.printout]() mutable {
+          BlockSignals();
+          WebDocument document = make();
+          net::io_context& io = self->server_.io;
+          net::post(io, [self = std::move(self), document = std::move(document)]() mutable {
+            self->server_.printingBusy = false;
+            if (!document.refusal.empty()) {
+              self->Send(Refusal(404, document.refusal));
+              return;
+            }
+            auto response = Answer(http::status::ok, "application/pdf", std::move(document.bytes));
+            response->set(http::field::content_disposition,
+                          "inline; filename=\"orbiplot-printout.pdf\"");
+            self->Send(response);
+          });
+        });
   }
 
   // Answers, then reads what else comes until the other side closes (within the request's
@@ -468,8 +465,7 @@ void WebServer::Impl::Stop() {
   if (printing.joinable()) printing.join();
 }
 
-std::unique_ptr<WebServer> WebServer::Start(const WebServerSettings& settings,
-                                            std::string& error) {
+std::unique_ptr<WebServer> WebServer::Start(const WebServerSettings& settings, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->settings = settings;
   impl->token = MakeToken();
@@ -479,9 +475,8 @@ std::unique_ptr<WebServer> WebServer::Start(const WebServerSettings& settings,
   }
   beast::error_code fault;
   const net::ip::address address = net::ip::make_address(settings.address, fault);
-  const std::string where =
-      (address.is_v6() ? "[" + settings.address + "]" : settings.address) + ":" +
-      std::to_string(settings.port);
+  const std::string where = (address.is_v6() ? "[" + settings.address + "]" : settings.address) +
+                            ":" + std::to_string(settings.port);
   if (fault) {
     error = "cannot listen on " + where + ": not an address";
     return nullptr;

@@ -22,8 +22,8 @@ using WebDocumentMaker = std::function<WebDocument()>;
 
 struct WebServerSettings {
   std::string address = "127.0.0.1";  // a numeric address
-  int port = 0;                        // 0: a free port
-  WebDocumentMaker printout;           // the printer's output so far, as a PDF
+  int port = 0;                       // 0: a free port
+  WebDocumentMaker printout;          // the printer's output so far, as a PDF
 };
 
 class WebServer {

@@ -16,7 +16,9 @@ using namespace convert_test;
 
 // A spool that feeds `inches` of paper: one page for up to 11, two for 12 to 22.
 std::string Feed(int inches) {
-  return "\x1b" "3\xd8" + std::string(static_cast<std::size_t>(inches), '\n');
+  return "\x1b"
+         "3\xd8" +
+         std::string(static_cast<std::size_t>(inches), '\n');
 }
 
 // The pages of a PDF file, as its page tree counts them.
@@ -44,7 +46,10 @@ TEST(WebPrintoutTest, ThePdfHoldsWhatThisRunPrinted) {
   EXPECT_EQ(PdfPages(printout().bytes), 1);  // both prints on the one page of 2 inches
 
   // A spool replaced by a shorter one is this run's, all of it: 11 feeds of 255/216 inch.
-  WriteText(spool, "\x1b" "3\xff" + std::string(11, '\n'));
+  WriteText(spool,
+            "\x1b"
+            "3\xff" +
+                std::string(11, '\n'));
   EXPECT_EQ(PdfPages(printout().bytes), 2);
 }
 

@@ -80,7 +80,7 @@ TEST(WebKeysTest, KeysBecomeThePcKeysTheWindowTypes) {
       {"", "Space", " ", {K(" ")}},
       {"s", "Digit1", "!", {K("!")}},
       {"", "Quote", "\xC3\xA9", {K("\x82")}},  // é, code page 437's 130
-      {"a", "KeyA", "a", {K("a")}},             // Alt with a letter types it, as in the window
+      {"a", "KeyA", "a", {K("a")}},            // Alt with a letter types it, as in the window
       {"c", "KeyA", "a", {K("\x01")}},
       {"cs", "KeyZ", "Z", {K("\x1a")}},
       {"c", "KeyF", "f", {K("\x06")}},  // the prefix of F1-F10
@@ -124,7 +124,8 @@ TEST(WebKeysTest, KeysBecomeThePcKeysTheWindowTypes) {
 
 TEST(WebKeysTest, EveryCharacterOfAKeysTextIsTyped) {
   // A key whose meaning is more than one character (a composed one), each typed.
-  EXPECT_EQ(DecodePageKey(Message("", "KeyE", "e\xC3\xA9")), (std::vector<PageKey>{K("e"), K("\x82")}));
+  EXPECT_EQ(DecodePageKey(Message("", "KeyE", "e\xC3\xA9")),
+            (std::vector<PageKey>{K("e"), K("\x82")}));
 }
 
 TEST(WebKeysTest, MalformedMessagesAreNoKeys) {
@@ -132,14 +133,14 @@ TEST(WebKeysTest, MalformedMessagesAreNoKeys) {
       "",
       "F1",
       "\tF1",
-      "x\tF1\tF1",                          // a modifier that is none
-      "ss\tKeyA\tA",                        // one held twice
-      "\tF1\t",                             // no key
-      "\tKey A\ta",                         // a code that is no name
+      "x\tF1\tF1",    // a modifier that is none
+      "ss\tKeyA\tA",  // one held twice
+      "\tF1\t",       // no key
+      "\tKey A\ta",   // a code that is no name
       "\tK\xC3\xA9y\ta",
-      "\tKeyA\t\xFF",                       // not UTF-8
+      "\tKeyA\t\xFF",  // not UTF-8
       "\tKeyA\t\xC3",
-      "\tKeyA\t\xED\xA0\x80",               // a surrogate
+      "\tKeyA\t\xED\xA0\x80",                                       // a surrogate
       "\tF1\tF1\textra\tfields" + std::string(MaxKeyMessage, 'x'),  // too long
   };
   for (const std::string& message : cases) {
@@ -251,15 +252,16 @@ TEST(WebRequestsTest, EveryRequestNeedsTheTokenTheRightHostAndForKeysTheOwnOrigi
       {"a token cut short", Get("/?token=0123456789abcdef"), WebRoute::Refused, 403},
       {"an empty token", Get("/?token="), WebRoute::Refused, 403},
       {"no token", Get("/"), WebRoute::Refused, 403},
-      {"the token elsewhere than the page", Get("/page.js" + query.substr(1)), WebRoute::Refused, 403},
+      {"the token elsewhere than the page", Get("/page.js" + query.substr(1)), WebRoute::Refused,
+       403},
       {"the cookie", Get("/", cookie), WebRoute::Page, 200},
       {"the cookie among others", Get("/", "a=b; " + cookie + "; c=d"), WebRoute::Page, 200},
       {"the cookie with the token again", Get(query, cookie), WebRoute::SetCookie, 303},
       {"another port's cookie", Get("/", std::string("orbiplot-8081=") + Token), WebRoute::Refused,
        403},
       {"a cookie a digit longer", Get("/", wrongLength), WebRoute::Refused, 403},
-      {"a wrong cookie beside the right one", Get("/", "orbiplot-8080=x; " + cookie), WebRoute::Page,
-       200},
+      {"a wrong cookie beside the right one", Get("/", "orbiplot-8080=x; " + cookie),
+       WebRoute::Page, 200},
       {"the script", Get("/page.js", cookie), WebRoute::Script, 200},
       {"the screen", Get("/screen.png", cookie), WebRoute::Screen, 200},
       {"the printout", Get("/printout.pdf", cookie), WebRoute::Printout, 200},
@@ -296,8 +298,7 @@ TEST(WebRequestsTest, EveryRequestNeedsTheTokenTheRightHostAndForKeysTheOwnOrigi
 TEST(WebRequestsTest, OffTheLoopbackOnlyTheAddressItselfIsTheHost) {
   const WebPlace place{"192.168.7.5", false, 8080, Token};
   const std::string cookie = std::string("orbiplot-8080=") + Token;
-  EXPECT_EQ(RouteRequest(Get("/", cookie, "192.168.7.5:8080").View(), place).route,
-            WebRoute::Page);
+  EXPECT_EQ(RouteRequest(Get("/", cookie, "192.168.7.5:8080").View(), place).route, WebRoute::Page);
   EXPECT_EQ(RouteRequest(Get("/", cookie, "localhost:8080").View(), place).status, 403);
   const WebPlace v6{"::1", true, 8080, Token};
   EXPECT_EQ(RouteRequest(Get("/", cookie, "[::1]:8080").View(), v6).route, WebRoute::Page);
@@ -355,7 +356,8 @@ TEST(WebFramesTest, TheGraphicsScreenGoesAsItsPictureRowByRow) {
       const auto byte = static_cast<unsigned char>(message[1 + y * 80 + x / 8]);
       if ((byte >> (7 - x % 8)) & 1) {
         ++lit;
-        EXPECT_TRUE(std::find(std::begin(pixels), std::end(pixels), Pixel{x, y}) != std::end(pixels))
+        EXPECT_TRUE(std::find(std::begin(pixels), std::end(pixels), Pixel{x, y}) !=
+                    std::end(pixels))
             << x << ", " << y;
       }
     }
