@@ -238,6 +238,10 @@ def session(work, browser):
         fail("the page does not show the text cursor where the program put it")
     keys("e", "Enter")
     page.expect("menu") and run.idle("at the menu")
+    # A text screen in the window's pixels at its size at start.
+    page.size("4:3")
+    page.expect("menu", " at 640 x 480")
+    page.size("1x1")
     keys("F8", "F8")
     page.expect("bells")
     if not wait_until(lambda: page.stats()["bells"] >= 2, 10):
