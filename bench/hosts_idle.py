@@ -252,9 +252,8 @@ def window_idle(work):
 
 
 def web_idle(work):
-    chromium = webdriver.find_tool(["chromium", "chromium-browser"], "ORBI_CHROMIUM")
-    chromedriver = webdriver.find_tool(["chromedriver"], "ORBI_CHROMEDRIVER")
-    if not chromium or not chromedriver:
+    tools = webdriver.browser_tools()
+    if not tools:
         print("Web host: chromium or chromedriver is missing, left out")
         return True
     print(f"Web host (headless chromium), wake-ups in {SECONDS:g} s:")
@@ -262,7 +261,7 @@ def web_idle(work):
                          "--program-dir", BUILD, "--printer", "b.prn")
     browser = None
     try:
-        browser = webdriver.Browser(chromium, chromedriver, work)
+        browser = webdriver.Browser(*tools, work)
         browser.open(run.url)
         time.sleep(1)
         steps = [("a", "Enter", "n", "Enter"), ("F8",),

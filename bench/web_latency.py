@@ -23,9 +23,8 @@ import webdriver  # noqa: E402
 
 
 def main():
-    chromium = webdriver.find_tool(["chromium", "chromium-browser"], "ORBI_CHROMIUM")
-    chromedriver = webdriver.find_tool(["chromedriver"], "ORBI_CHROMEDRIVER")
-    if not chromium or not chromedriver:
+    tools = webdriver.browser_tools()
+    if not tools:
         print("web_latency: chromium and chromedriver are needed (apt-get install chromium "
               "chromium-driver)", file=sys.stderr)
         sys.exit(2)
@@ -41,7 +40,7 @@ def main():
                          "--program-dir", BUILD, "--printer", "b.prn")
     browser = None
     try:
-        browser = webdriver.Browser(chromium, chromedriver, work)
+        browser = webdriver.Browser(*tools, work)
         browser.open(run.url)
         time.sleep(1)
         for key in ("a", "Enter", "n", "Enter", "F1"):

@@ -465,10 +465,8 @@ def listening(work):
 def main():
     # Ended from outside (a test's time-out), the browser and the program still go.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    chromium = webdriver.find_tool(["chromium", "chromium-browser", "google-chrome"],
-                                   "ORBI_CHROMIUM")
-    chromedriver = webdriver.find_tool(["chromedriver"], "ORBI_CHROMEDRIVER")
-    if not chromium or not chromedriver:
+    tools = webdriver.browser_tools()
+    if not tools:
         print("chromium or chromedriver is not installed: skipped")
         return 77
     work = tempfile.mkdtemp(prefix="orbi-web-")
@@ -485,7 +483,7 @@ def main():
         if not headless_dumps(work):
             fail("the headless run failed")
             return 1
-        browser = webdriver.Browser(chromium, chromedriver, work)
+        browser = webdriver.Browser(*tools, work)
         run = session(work, browser)
         other_endings(work, browser)
         listening(work)

@@ -41,6 +41,14 @@ def find_tool(names, setting):
     return None
 
 
+def browser_tools():
+    """chromium and chromedriver (ORBI_CHROMIUM and ORBI_CHROMEDRIVER name others), or
+    None when either is missing."""
+    chromium = find_tool(["chromium", "chromium-browser", "google-chrome"], "ORBI_CHROMIUM")
+    chromedriver = find_tool(["chromedriver"], "ORBI_CHROMEDRIVER")
+    return (chromium, chromedriver) if chromium and chromedriver else None
+
+
 class WebDriverError(RuntimeError):
     pass
 
