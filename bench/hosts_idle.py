@@ -9,7 +9,9 @@
 3. The wake-ups of every thread of the process (voluntary and involuntary context
    switches) while the program waits for a key, over SECONDS (default 10): the terminal
    host at the main menu, after a bell and at the plot; the window host (under Xvfb,
-   where it is installed) the same, its bell a beep on SDL's dummy sound driver.
+   where it is installed) the same, its bell a beep on SDL's dummy sound driver; the web
+   host the same, its page open in headless chromium (where it and chromedriver are
+   installed), whose keep-alive comes only after a minute without a key.
    Goal: none.
 
 Each run uses a release build of its own in build-bench.
@@ -28,6 +30,10 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import web_run  # noqa: E402
+import webdriver  # noqa: E402
+from web_run import wakeups  # noqa: E402  (the same count for every host)
 BUILD = os.path.join(ROOT, "build-bench")
 SECONDS = float(sys.argv[1]) if len(sys.argv) > 1 else 10.0
 F1, F10, UP = b"\x1bOP", b"\x1b[21~", b"\x1bOA"
@@ -49,16 +55,6 @@ def make_drive(work):
     with open(os.path.join(drive, "SALES.ORB"), "wb") as f:
         f.write(b"3 ,22,2 ,78,N,Y,Y\r\n\x1a")
     return drive
-
-
-def wakeups(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    total += int(line.split()[1])
-    return total
 
 
 def idle_count(pid):
@@ -255,6 +251,35 @@ def window_idle(work):
     return report(counts)
 
 
+def web_idle(work):
+    tools = webdriver.browser_tools()
+    if not tools:
+        print("Web host: chromium or chromedriver is missing, left out")
+        return True
+    print(f"Web host (headless chromium), wake-ups in {SECONDS:g} s:")
+    run = web_run.WebRun(os.path.join(BUILD, "orbiplot"), work, "--drive", "A=drive",
+                         "--program-dir", BUILD, "--printer", "b.prn")
+    browser = None
+    try:
+        browser = webdriver.Browser(*tools, work)
+        browser.open(run.url)
+        time.sleep(1)
+        steps = [("a", "Enter", "n", "Enter"), ("F8",),
+                 ("F1", "Enter", "a", "m", "Enter", "Up", "n", "F10")]
+        counts = []
+        for name, keys in zip(["at the main menu", "after a bell", "at the plot"], steps):
+            for key in keys:
+                browser.keys(key)
+                time.sleep(0.3)
+            time.sleep(1)
+            counts.append((name, idle_count(run.process.pid)))
+        return report(counts)
+    finally:
+        if browser:
+            browser.quit()
+        run.stop()
+
+
 def main():
     build()
     work = tempfile.mkdtemp()
@@ -264,6 +289,7 @@ def main():
         met &= kitty_sizes(work)
         met &= terminal_idle(work)
         met &= window_idle(work)
+        met &= web_idle(work)
     finally:
         shutil.rmtree(work)
     sys.exit(0 if met else 1)

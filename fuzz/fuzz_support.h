@@ -259,6 +259,26 @@ inline void CheckDrive(MemoryBacking& backing, const std::map<std::string, std::
   }
 }
 
+// The drive of the example files and the default configuration, fresh, with the PC reset
+// onto it.
+inline MemoryBacking& ExampleDriveBacking() {
+  static MemoryBacking backing;
+  FreshBacking(backing);
+  for (const auto& [name, bytes] : ExampleDrive()) backing.SetFile(DriveFolder, name, bytes);
+  AddDefaultConfig(backing);
+  ResetPc(backing);
+  return backing;
+}
+
+// Types the keys into the program on that drive, one at each key wait, and checks the
+// drive afterwards.
+inline void RunOnExampleDrive(std::vector<std::string> keys) {
+  MemoryBacking& backing = ExampleDriveBacking();
+  static KeyHost host;
+  RunProgram(host, std::move(keys));
+  CheckDrive(backing, ExampleDrive());
+}
+
 // The fuzzer's bytes as text.
 inline std::string Bytes(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);

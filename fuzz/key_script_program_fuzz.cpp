@@ -72,11 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return item.kind == ItemKind::Key || item.kind == ItemKind::Ahead;
   });
 
-  static MemoryBacking backing;
-  FreshBacking(backing);
-  for (const auto& [name, bytes] : ExampleDrive()) backing.SetFile(DriveFolder, name, bytes);
-  AddDefaultConfig(backing);
-  ResetPc(backing);
+  MemoryBacking& backing = ExampleDriveBacking();
   BoundedHeadlessHost host(items, keyItems);
   RunProgram(host);
   CheckDrive(backing, ExampleDrive());

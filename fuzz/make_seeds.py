@@ -227,7 +227,49 @@ def host_folder():
     return corpus.count
 
 
+def web():
+    """The web host's harness: an even first byte and key messages, one a line, as the page
+    sends them; an odd one and one HTTP request."""
+    corpus = Corpus("web")
+    token = "0123456789abcdef0123456789abcdef"
+
+    def keys(*messages):
+        corpus.add(b"\x00" + "\n".join(messages).encode())
+
+    def key(k, code="", modifiers=""):
+        return f"{modifiers}\t{code or k}\t{k}"
+
+    keys(key("F1"), key("w", "KeyW"), key("Enter"), key("c", "KeyC"), key("Enter"),
+         key("ArrowUp"), key("n", "KeyN"), key("0", "Digit0", "a"), key("6", "Digit6", "a"),
+         key("F12"), key("ArrowDown"), key("H", "KeyH", "s"), key("\u00e9", "Quote"),
+         key("Escape"))
+    keys(key("f", "KeyF", "c"), key("1", "Digit1"), key("Enter"), key("f", "KeyF", "c"),
+         key("F12"), key("Tab", "Tab", "s"), key("s", "KeyS", "c"), key("Backspace"),
+         key("Dead", "Quote"), key("@", "KeyQ", "ca"), key("c", "KeyC", "c"))
+    host = "Host: 127.0.0.1:8080\r\n"
+    cookie = f"Cookie: orbiplot-8080={token}\r\n"
+    for request in (f"GET /?token={token} HTTP/1.1\r\n{host}\r\n",
+                    f"GET / HTTP/1.1\r\n{host}{cookie}\r\n",
+                    f"GET /screen.png HTTP/1.1\r\nHost: localhost:8080\r\n{cookie}\r\n",
+                    f"GET /socket HTTP/1.1\r\n{host}{cookie}Upgrade: websocket\r\n"
+                    "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                    "Origin: http://127.0.0.1:8080\r\n\r\n",
+                    f"POST /printout.pdf HTTP/1.1\r\n{host}Content-Length: 4\r\n\r\nbody",
+                    "GET / HTTP/1.1\r\nHost: attacker.example\r\n\r\n"):
+        corpus.add(b"\x01" + request.encode())
+    dictionary("web", [f'"{token}"', '"orbiplot-8080="', '"token="', '"GET "', '" HTTP/1.1"',
+                       '"\\x0d\\x0a"', '"Host: "', '"127.0.0.1:8080"', '"localhost"',
+                       '"Cookie: "', '"Origin: http://"', '"Upgrade: websocket"',
+                       '"Connection: Upgrade"', '"Sec-WebSocket-Version: 13"',
+                       '"Content-Length: "', '"Transfer-Encoding: chunked"', '"/socket"',
+                       '"/page.js"', '"/screen.png"', '"/printout.pdf"', '"\\x09"',
+                       '"ArrowUp"', '"Enter"', '"Escape"', '"ScrollLock"', '"F12"', '"KeyF"',
+                       '"Digit1"', '"Backspace"', '"Tab"'])
+    return corpus.count
+
+
 if __name__ == "__main__":
     for make in (report, database, settings, image, key_script, terminal, data_readers,
-                 host_folder):
+                 host_folder, web):
         print("%-10s %d seeds" % (make.__name__, make()))

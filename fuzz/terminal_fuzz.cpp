@@ -89,13 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   flushinp();
   for (char rest[4096]; read(ReadEnd, rest, sizeof rest) > 0;) {
   }
-  static MemoryBacking backing;
-  static KeyHost host;
-  FreshBacking(backing);
-  for (const auto& [name, bytes] : ExampleDrive()) backing.SetFile(DriveFolder, name, bytes);
-  AddDefaultConfig(backing);
-  ResetPc(backing);
-  RunProgram(host, keys);
-  CheckDrive(backing, ExampleDrive());
+  RunOnExampleDrive(std::move(keys));
   return 0;
 }

@@ -10,9 +10,10 @@ set -euo pipefail
 
 # Building and running: the compiler and CMake; curses for the terminal, zlib for the
 # pictures, cairo for the printout's PDF pages; the headers of SDL2 (the window) and chafa
-# (the terminal's sixel images), both loaded only when used, and of X11.
+# (the terminal's sixel images), both loaded only when used, and of X11; Boost's
+# header-only Beast and Asio for the web host's server.
 run_packages=(g++ cmake make pkg-config libncurses-dev zlib1g-dev libcairo2-dev
-  libsdl2-dev libchafa-dev libx11-dev)
+  libsdl2-dev libchafa-dev libx11-dev libboost-dev)
 # The tests: GoogleTest, libpng to read pictures back and nlohmann-json to read the JSON
 # dumps (the scenario runner), tmux for the terminal test, groff to check the man page,
 # ghostscript to render the PDF pages back, python3 to read the export's CSV and JSON back
@@ -22,8 +23,10 @@ run_packages=(g++ cmake make pkg-config libncurses-dev zlib1g-dev libcairo2-dev
 test_packages=(libgtest-dev libpng-dev nlohmann-json3-dev tmux groff-base ghostscript python3
   clang libclang-rt-dev xvfb xdotool imagemagick)
 # The terminal host tested in the terminals people have, under Xvfb (kitty on Mesa's
-# software OpenGL; st is Debian's stterm).
-test_packages+=(xterm mlterm kitty stterm lxterminal libgl1 libgl1-mesa-dri)
+# software OpenGL; st is Debian's stterm); the web host's page in a real browser, driven
+# through its WebDriver.
+test_packages+=(xterm mlterm kitty stterm lxterminal libgl1 libgl1-mesa-dri chromium
+  chromium-driver)
 
 list=false
 if [ "${1:-}" = "--list" ]; then

@@ -6,17 +6,25 @@
 
 #include "app/file_commands.h"
 #include "app/run_setup.h"
+#include "app/web_printout.h"
 #include "top/top.h"
 #include "hosts/headless_host.h"
 #include "hosts/terminal_host.h"
+#include "hosts/web_host.h"
 #include "hosts/window_host.h"
 #include "platform/pc.h"
 
 namespace {
 
-// The terminal or the window, a person's host; nullptr with the reason when there is none.
-std::unique_ptr<Host> OpenPersonsHost(const CommandLine& options, std::string& error) {
+// The terminal, the window or the browser page, a person's host; nullptr with the reason
+// when there is none.
+std::unique_ptr<Host> OpenPersonsHost(const RunSetup& setup, std::string& error) {
+  const CommandLine& options = setup.options;
   if (options.host == HostKind::Window) return WindowHost::Open(options.integerScale, error);
+  if (options.host == HostKind::Web) {
+    const ListenOption listen = options.listen.value_or(ListenOption{});
+    return OpenWebHost({listen.address, listen.port, PrintoutMaker(setup.printer)}, error);
+  }
   return TerminalHost::Open(options.pixels.value_or(PixelsMode::Auto), error);
 }
 
@@ -48,14 +56,14 @@ int main(int argc, char** argv) {
   BuildPc(setup);
 
   std::unique_ptr<HeadlessHost> headless;
-  std::unique_ptr<Host> terminal;  // the terminal or the window: a person's host
+  std::unique_ptr<Host> terminal;  // the terminal, the window or the page: a person's host
   if (setup.options.host == HostKind::Headless) {
     headless = std::make_unique<HeadlessHost>(std::move(setup.script), setup.scriptFolder,
                                               setup.dumpFolder);
     SetHost(headless.get());
   } else {
     std::string error;
-    terminal = OpenPersonsHost(setup.options, error);
+    terminal = OpenPersonsHost(setup, error);
     if (!terminal) return Refuse(error);
     SetHost(terminal.get());
   }

@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -50,10 +53,39 @@ bool Choose(const std::pair<const char*, Choice> (&words)[N], const std::string&
 }
 
 bool ApplyHost(const std::string& value, CommandLine& options, std::string& error) {
-  static const std::pair<const char*, HostKind> Hosts[] = {
-      {"terminal", HostKind::Terminal}, {"headless", HostKind::Headless}, {"window", HostKind::Window}};
+  static const std::pair<const char*, HostKind> Hosts[] = {{"terminal", HostKind::Terminal},
+                                                            {"headless", HostKind::Headless},
+                                                            {"window", HostKind::Window},
+                                                            {"web", HostKind::Web}};
   return Choose(Hosts, value, options.host,
-                "unknown host '" + value + "' (terminal, window or headless)", error);
+                "unknown host '" + value + "' (terminal, window, web or headless)", error);
+}
+
+// ADDRESS:PORT, the address numeric (IPv6 in brackets) or localhost, the port 0-65535.
+bool ApplyListen(const std::string& value, CommandLine& options, std::string& error) {
+  error = "bad --listen '" + value + "' (expected ADDRESS:PORT, such as 127.0.0.1:8080)";
+  const std::size_t colon = value.rfind(':');
+  if (colon == std::string::npos) return false;
+  std::string address = value.substr(0, colon);
+  const std::string port = value.substr(colon + 1);
+  if (port.empty() || port.size() > 5 ||
+      !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+      std::stoi(port) > 65535) {
+    return false;
+  }
+  const bool bracketed = address.size() >= 2 && address.front() == '[' && address.back() == ']';
+  if (bracketed) address = address.substr(1, address.size() - 2);
+  unsigned char bytes[16];
+  const bool v4 = !bracketed && inet_pton(AF_INET, address.c_str(), bytes) == 1;
+  const bool v6 = bracketed && inet_pton(AF_INET6, address.c_str(), bytes) == 1;
+  if (address == "localhost" && !bracketed) {
+    address = "127.0.0.1";
+  } else if (!v4 && !v6) {
+    return false;
+  }
+  options.listen = ListenOption{address, std::stoi(port)};
+  error.clear();
+  return true;
 }
 
 bool ApplyPixels(const std::string& value, CommandLine& options, std::string& error) {
@@ -72,8 +104,10 @@ bool ApplyPixels(const std::string& value, CommandLine& options, std::string& er
 
 // What each option of orbiplot does to the command line. --examples has become a --drive
 // before the command line is read.
-const std::pair<std::string_view, Apply> Checked[] = {
-    {"--host", ApplyHost}, {"--drive", ApplyDrive}, {"--pixels", ApplyPixels}};
+const std::pair<std::string_view, Apply> Checked[] = {{"--host", ApplyHost},
+                                                       {"--drive", ApplyDrive},
+                                                       {"--pixels", ApplyPixels},
+                                                       {"--listen", ApplyListen}};
 const std::pair<std::string_view, std::optional<std::string> CommandLine::*> Paths[] = {
     {"--program-dir", &CommandLine::programDir},
     {"--printer", &CommandLine::printer},
@@ -119,6 +153,9 @@ std::string HostMismatch(const CommandLine& options) {
   }
   if (options.host != HostKind::Window && options.integerScale) {
     return "--integer-scale is for the window host (add --host window)";
+  }
+  if (options.host != HostKind::Web && options.listen) {
+    return "--listen is for the web host (add --host web)";
   }
   return "";
 }

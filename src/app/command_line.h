@@ -1,5 +1,6 @@
 // The command line of orbiplot: which host shows the PC, where its drives, program folder
-// and printer spool are, and the key script and dump folder of the headless host.
+// and printer spool are, the key script and dump folder of the headless host, and where
+// the web host listens.
 #pragma once
 
 #include <optional>
@@ -8,12 +9,18 @@
 
 #include "hosts/terminal_pixels.h"
 
-enum class HostKind { Terminal, Headless, Window };
+enum class HostKind { Terminal, Headless, Window, Web };
 
 struct DriveOption {
   char letter = 'A';  // A-H
   std::string folder;
   bool writeProtected = false;
+};
+
+// Where the web host listens: a numeric address and a port (0: a free one).
+struct ListenOption {
+  std::string address = "127.0.0.1";
+  int port = 0;
 };
 
 struct CommandLine {
@@ -25,6 +32,7 @@ struct CommandLine {
   std::optional<std::string> dumpDir;
   std::optional<PixelsMode> pixels;  // the terminal host's --pixels
   bool integerScale = false;  // the window host shows whole multiples of the picture
+  std::optional<ListenOption> listen;  // the web host's --listen
   bool help = false;
   bool version = false;
 };

@@ -16,9 +16,10 @@ Plots one numeric field of a RECORDA report listing or database on an emulated
 constexpr const char* HostsScriptsAndDumps = R"(
 Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key script;
 1 when it ends through the fatal-error screen; 2 for a bad command line, printer spool
-or key script, or without a terminal or display for the host; 128 + the signal for a
-terminal or window run ended by a signal (SIGINT ends it as Ctrl-C does). SIGXFSZ is
-ignored: a file that reaches the size limit is a full disk.
+or key script, without a terminal or display for the host, or for the web host
+without a place to listen; 128 + the signal for a terminal, window or web run ended by a
+signal (SIGINT ends it as Ctrl-C does). SIGXFSZ is ignored: a file that reaches the size
+limit is a full disk.
 
 Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, Escape
 and printable characters reach the PC. Where the terminal keeps F10 (its menu bar) or
@@ -38,6 +39,14 @@ Window host: the 640 x 200 picture in a window of 640 x 480 at start, with the s
 it had on the PC's 4:3 monitor as the window is resized. The same keys as in the
 terminal (Alt+digit and Ctrl-F too); Scroll Lock is the keyboard's own key. The close
 button or Ctrl-C ends the program.
+
+Web host: the PC in a browser page, served by the program on 127.0.0.1 (or where
+--listen says); standard error names the page's address, with a token new at each
+run that nobody without it gets past. The keys are the window's (Alt+digit and Ctrl-F
+too); F12, Ctrl-S or Scroll Lock toggles Scroll Lock. One page drives the program at
+a time; a later one takes over. Off the loopback the connection is not encrypted:
+reach another machine through an SSH tunnel instead,
+  ssh -L 8080:127.0.0.1:8080 HOST orbiplot --host web --listen 127.0.0.1:8080
 
 Key scripts (headless host): every character other than '<', '{', tab, CR and LF is
 one key (a blank is the blank key; characters outside ASCII are taken as their PC

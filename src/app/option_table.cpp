@@ -11,7 +11,7 @@ constexpr std::string_view None = "";  // no alias, no value, no heading or no h
 // Each row: the command, the name, the short alias, the value, whether it repeats, the
 // heading of --help that lists it and its help lines.
 constexpr OptionSpec Table[] = {
-    {Command::Main, "--host", None, "terminal|window|headless", Once, OptionsHeading,
+    {Command::Main, "--host", None, "terminal|window|web|headless", Once, OptionsHeading,
      "who shows the PC (default: terminal)"},
     {Command::Main, "--drive", None, "X=DIR[,ro]", Repeatable, OptionsHeading,
      "maps drive X (A-H) onto the folder DIR, \",ro\" read-only\n"
@@ -40,6 +40,9 @@ constexpr OptionSpec Table[] = {
     {Command::Main, "--integer-scale", None, None, Once, OptionsHeading,
      "window host: whole multiples of the picture (each pixel\n"
      "1 x 2, 2 x 4, ...) instead of the 4:3 monitor's shape"},
+    {Command::Main, "--listen", None, "ADDRESS:PORT", Once, OptionsHeading,
+     "web host: where its page is served (default: 127.0.0.1\n"
+     "at a free port); 0 as the port takes a free one"},
     {Command::Main, "--help", "-h", None, Once, OptionsHeading,
      "this text, the version"},
     {Command::Main, "--version", None, None, Once, OptionsHeading, None},

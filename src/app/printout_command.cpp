@@ -59,9 +59,7 @@ PrintoutResult PrintPages(const std::vector<std::uint8_t>& spool, PrinterKind ki
       return result;
     }
     PdfPages pages([&](std::string_view bytes) { return out.Write(bytes); });
-    result =
-        PrintSpool(spool, kind, [&](int, const PageInk& ink) { return pages.AddPage(ink, error); });
-    if (!result.stopped && !pages.Finish(error)) result.stopped = true;
+    result = PrintSpoolToPdf(spool, kind, pages, error);
     // A page the disk would not take says why in the system's words.
     if (result.stopped && !out.WriteFailure().empty()) error = out.WriteFailure();
     if (!result.stopped && !out.Commit(error)) result.stopped = true;

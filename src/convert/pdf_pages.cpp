@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double PointsPerInch = 72.0;
+constexpr double PageWidthPoints = PageWidthPixels * PointsPerInch / PageDpi;
+constexpr double PageHeightPoints = PageHeightPixels * PointsPerInch / PageDpi;
 
 // The cairo functions used here, found in the shared library at run time.
 struct Cairo {
@@ -159,9 +161,8 @@ PdfPages::PdfPages(Writer write) : impl_(std::make_unique<Impl>()) {
   impl_->write = std::move(write);
   const Cairo& c = impl_->cairo;
   if (!c.error.empty()) return;
-  impl_->surface = c.pdf_surface_create_for_stream(HandToWriter, &impl_->write,
-                                                   PageWidthPixels * PointsPerInch / PageDpi,
-                                                   PageHeightPixels * PointsPerInch / PageDpi);
+  impl_->surface =
+      c.pdf_surface_create_for_stream(HandToWriter, &impl_->write, PageWidthPoints, PageHeightPoints);
   impl_->cr = c.create(impl_->surface);
 }
 
@@ -216,6 +217,14 @@ bool PdfPages::Finish(std::string& error) {
     return false;
   }
   return true;
+}
+
+PrintoutResult PrintSpoolToPdf(const std::vector<std::uint8_t>& spool, PrinterKind kind,
+                               PdfPages& pages, std::string& error) {
+  PrintoutResult result =
+      PrintSpool(spool, kind, [&](int, const PageInk& ink) { return pages.AddPage(ink, error); });
+  if (!result.stopped && !pages.Finish(error)) result.stopped = true;
+  return result;
 }
 
 bool PicturePdf(const GreyPicture& picture, std::vector<std::uint8_t>& bytes, std::string& error) {

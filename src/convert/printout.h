@@ -92,3 +92,8 @@ class PdfPages {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Prints the spool's pages into `pages` and finishes the PDF; `stopped` with the reason in
+// `error` when a page could not be written.
+PrintoutResult PrintSpoolToPdf(const std::vector<std::uint8_t>& spool, PrinterKind kind,
+                               PdfPages& pages, std::string& error);

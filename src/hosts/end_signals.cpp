@@ -1,11 +1,14 @@
 #include "hosts/end_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <vector>
+
+#include "platform/host.h"
 
 namespace {
 
@@ -24,6 +27,25 @@ constexpr int CrashSignalNumbers[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, 
 
 bool Known(int signal) {
   return signal > 0 && signal < NSIG;
+}
+
+// The end signal received, and the pipe its handler (or another thread) writes to so that a
+// wait wakes up, however close to the wait's start it comes.
+volatile sig_atomic_t EndSignal = 0;
+int WakePipe[2] = {-1, -1};
+void (*LastResort)() = nullptr;
+
+void OnEndSignal(int signal) {
+  if (EndSignal != 0) {
+    if (LastResort != nullptr) LastResort();
+    _exit(128 + signal);
+  }
+  EndSignal = signal;
+  WakeHost();
+}
+
+void OpenWakePipe() {
+  if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) WakePipe[0] = WakePipe[1] = -1;
 }
 
 }  // namespace
@@ -60,11 +82,50 @@ void ReleaseSignal(int signal) {
   Caught[static_cast<std::size_t>(signal)] = false;
 }
 
-void WriteWakeByte(int fd) {
+void CatchEndSignals(void (*lastResort)()) {
+  EndSignal = 0;
+  LastResort = lastResort;
+  if (WakePipe[0] < 0) OpenWakePipe();
+  CatchSignals(EndSignals(), OnEndSignal);
+}
+
+void ReleaseEndSignals() {
+  ReleaseSignals(EndSignals());
+  for (int& fd : WakePipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  LastResort = nullptr;
+  EndSignal = 0;
+}
+
+void CheckEndSignal() {
+  if (EndSignal == 0) return;
+  const int signal = EndSignal;
+  throw ProgramEnd{signal == SIGINT ? EndStatus() : 128 + signal};
+}
+
+void NoteEndSignal(int signal) {
+  if (EndSignal == 0) EndSignal = signal;
+}
+
+int WakeFd() {
+  return WakePipe[0];
+}
+
+void WakeHost() {
+  const int fd = WakePipe[1];
   if (fd < 0) return;
   const int saved = errno;
   const char byte = 1;
-  const ssize_t ignored = write(fd, &byte, 1);
+  const ssize_t ignored = write(fd, &byte, 1);  // a full pipe wakes the wait all the same
   (void)ignored;
   errno = saved;
+}
+
+void DrainWakeUps() {
+  if (WakePipe[0] < 0) return;
+  char bytes[64];
+  while (read(WakePipe[0], bytes, sizeof bytes) > 0) {
+  }
 }

@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 
 #include "hosts/braille.h"
 #include "hosts/end_signals.h"
+#include "hosts/live_host.h"
 #include "hosts/picture_view.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_pixels.h"
@@ -41,10 +41,6 @@ struct termios gSavedModes;
 bool gModesSaved = false;
 char gRestoreText[512];
 std::size_t gRestoreLength = 0;
-// An end signal received (SIGHUP too when the terminal's line has gone).
-volatile sig_atomic_t gEndSignal = 0;
-// Written by the end signals and by resizes, so that a wait wakes up.
-int gWakePipe[2] = {-1, -1};
 // Curses' own handler of SIGWINCH, which the host's handler calls first.
 struct sigaction gCursesResize;
 bool gResizeCaught = false;
@@ -63,24 +59,14 @@ void EmergencyRestore() {
   if (gModesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
 }
 
-void OnEndSignal(int signal) {
-  if (gEndSignal != 0) {
-    // The program did not come round to ending itself: end it here.
-    EmergencyRestore();
-    _exit(128 + signal);
-  }
-  gEndSignal = signal;
-  WriteWakeByte(gWakePipe[1]);
-}
-
 void OnStopSignal(int) {
   gStopAsked = 1;
-  WriteWakeByte(gWakePipe[1]);
+  WakeHost();
 }
 
 void OnContinue(int) {
   gContinued = 1;
-  WriteWakeByte(gWakePipe[1]);
+  WakeHost();
 }
 
 void OnCrashSignal(int signal) {
@@ -97,7 +83,7 @@ void OnResize(int signal, siginfo_t* info, void* context) {
   } else if (gCursesResize.sa_handler != SIG_DFL && gCursesResize.sa_handler != SIG_IGN) {
     gCursesResize.sa_handler(signal);
   }
-  WriteWakeByte(gWakePipe[1]);
+  WakeHost();
 }
 
 void AppendRestoreText(const char* text) {
@@ -121,12 +107,6 @@ void SetRestoreText(const std::string& first) {
   for (const char* capability : {"rmkx", "sgr0", "cnorm", "Se", "rmcup"}) {
     AppendRestore(capability);
   }
-}
-
-long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 bool HasCapability(const char* text) {
@@ -159,7 +139,6 @@ struct TerminalHost::Impl {
   int cursorMode = -1;             // 0 hidden, 1 underline, 2 block, as last set
   const char* setShape = nullptr;  // the terminal's cursor-shape control (DECSCUSR)
   const char* resetShape = nullptr;
-  long long lastPump = 0;
   TerminalKeyReader keys{ReadCurses};
   bool stoppable = false;  // SIGTSTP was not ignored when the program started
   std::string metaOn;      // xterm's meta mode, turned on where it was off; and back
@@ -183,7 +162,6 @@ struct TerminalHost::Impl {
   AnswerReader answers;
   bool answersDue = false;
 
-  static constexpr int PumpIntervalMs = 15;
   // While the program draws, the image follows at this pace; when it waits, at once.
   static constexpr int ImageIntervalMs = 100;
   // How long the start waits for the answers to each round of questions: a terminal that
@@ -217,7 +195,6 @@ struct TerminalHost::Impl {
   void PlaceCursor();
   char32_t CellCharacter(const ConsoleState& console, int row, int column) const;
   bool DrainInput();
-  void CheckEndSignal();
   void CheckStop();
   void Suspend();
   void GiveTerminalBack();
@@ -522,15 +499,7 @@ void TerminalHost::Impl::PlaceCursor() {
 // does: nothing written reaches anybody any more.
 void TerminalHost::Impl::CheckLine() {
   pollfd line = {STDOUT_FILENO, 0, 0};
-  if (poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR)) && gEndSignal == 0) {
-    gEndSignal = SIGHUP;
-  }
-}
-
-void TerminalHost::Impl::CheckEndSignal() {
-  if (gEndSignal == 0) return;
-  const int signal = gEndSignal;
-  throw ProgramEnd{signal == SIGINT ? EndStatus() : 128 + signal};
+  if (poll(&line, 1, 0) == 1 && (line.revents & (POLLHUP | POLLERR))) NoteEndSignal(SIGHUP);
 }
 
 // A stop asked for from outside stops the program as Ctrl-Z does; after a stop it did not
@@ -667,16 +636,12 @@ void TerminalHost::Impl::CloseInput() {
 
 void TerminalHost::Impl::RestoreSignals() {
   gRestoreLength = 0;
-  ReleaseSignals(EndSignals());
+  ReleaseEndSignals();
   ReleaseSignals(CrashSignals());
   ReleaseSignals(StopSignals);
   ReleaseSignals(ContinueSignals);
   if (gResizeCaught) sigaction(SIGWINCH, &gCursesResize, nullptr);
   gResizeCaught = false;
-  for (int& fd : gWakePipe) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
 }
 
 std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string& error) {
@@ -688,11 +653,10 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(PixelsMode pixels, std::string&
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
   gModesSaved = tcgetattr(STDIN_FILENO, &gSavedModes) == 0;
-  if (pipe(gWakePipe) == 0) {
-    for (int fd : gWakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
-  // Installed before curses starts, so that curses keeps its hands off these signals.
-  CatchSignals(EndSignals(), OnEndSignal);
+  // Installed before curses starts, so that curses keeps its hands off these signals. A
+  // second end signal, when the program did not come round to ending itself, ends it in
+  // the handler: the terminal is given back there.
+  CatchEndSignals(EmergencyRestore);
   CatchSignals(CrashSignals(), OnCrashSignal);
   struct sigaction stop {};
   const bool stoppable = sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN;
@@ -759,14 +723,8 @@ TerminalHost::~TerminalHost() {
   impl_->Restore();
 }
 
-void TerminalHost::Pump() {
-  impl_->CheckEndSignal();
+void TerminalHost::PumpNow() {
   impl_->CheckStop();
-  // Check points come thick and fast while the program works: look at the terminal
-  // only every few milliseconds.
-  const long long now = NowMs();
-  if (now - impl_->lastPump < Impl::PumpIntervalMs) return;
-  impl_->lastPump = now;
   impl_->DrainInput();
   impl_->Present(/*idle=*/false);
   Impl::CheckLine();
@@ -774,26 +732,23 @@ void TerminalHost::Pump() {
 
 // Blocks until the terminal sends something, its line goes, or a signal (an end or a
 // resize) comes: no time limit.
-void TerminalHost::WaitEvent() {
-  impl_->CheckEndSignal();
+void TerminalHost::AwaitEvent() {
   impl_->Present();
   if (impl_->DrainInput()) return;
-  pollfd waits[3] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}, {gWakePipe[0], POLLIN, 0}};
-  poll(waits, gWakePipe[0] >= 0 ? 3 : 2, -1);
+  const int wake = WakeFd();
+  pollfd waits[3] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}, {wake, POLLIN, 0}};
+  poll(waits, wake >= 0 ? 3 : 2, -1);
   if ((waits[0].revents | waits[1].revents) & (POLLHUP | POLLERR | POLLNVAL)) {
     // The terminal has gone away: nobody is left to type, so the run ends.
     throw ProgramEnd{128 + SIGHUP};
   }
-  if (waits[2].revents & POLLIN) {
-    char bytes[16];
-    while (read(gWakePipe[0], bytes, sizeof bytes) > 0) {
-    }
-  }
-  impl_->CheckEndSignal();
+  if (waits[2].revents & POLLIN) DrainWakeUps();
+}
+
+void TerminalHost::TakeEvents() {
   impl_->CheckStop();
   impl_->DrainInput();
   impl_->Present();
-  impl_->lastPump = NowMs();
 }
 
 bool TerminalHost::ScrollLock() {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "hosts/terminal_pixels.h"
-#include "platform/host.h"
+#include "hosts/live_host.h"
 
-class TerminalHost : public Host {
+class TerminalHost : public LiveHost {
  public:
   // Takes over the terminal; nullptr, with the reason, when there is none to take.
   // `pixels` says whether the graphics screen is shown in the terminal's own pixels: as
@@ -21,14 +21,16 @@ class TerminalHost : public Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  void Pump() override;
-  void WaitEvent() override;
   bool ScrollLock() override;
   void Bell() override;
 
   struct Impl;
 
  private:
+  void PumpNow() override;
+  void AwaitEvent() override;
+  void TakeEvents() override;
+
   explicit TerminalHost(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

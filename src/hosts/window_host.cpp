@@ -1,11 +1,11 @@
 #include "hosts/window_host.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <string>
@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "hosts/end_signals.h"
+#include "hosts/function_key_prefix.h"
+#include "hosts/live_host.h"
 #include "hosts/picture_view.h"
 #include "hosts/sdl_api.h"
 #include "hosts/window_keys.h"
@@ -41,17 +43,6 @@ constexpr int DeviceSamples = 1024;  // the sound device's own buffer
 // How long a beep sounds after it is queued: its samples, then the device's buffer, which
 // still plays once the queue is empty, and a little for the sound system.
 constexpr int BeepMs = (BellSamples + DeviceSamples) * 1000 / BellRate + 20;
-
-// An end signal received: the run ends at the next look at the window. The handler wakes
-// the window's wait through the pipe.
-volatile sig_atomic_t gEndSignal = 0;
-int gWakePipe[2] = {-1, -1};
-
-void OnEndSignal(int signal) {
-  if (gEndSignal != 0) _exit(128 + signal);  // the program did not come round to ending
-  gEndSignal = signal;
-  WriteWakeByte(gWakePipe[1]);
-}
 
 // Standard error goes nowhere while this lives. The libraries SDL tries in turn while it
 // looks for a display write their own complaints there (a desktop's display library
@@ -85,12 +76,6 @@ bool OnADisplay(const char* driver) {
   return asked != nullptr && name == asked;
 }
 
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 struct WindowHost::Impl {
@@ -105,14 +90,12 @@ struct WindowHost::Impl {
   // the host counts the presses itself, starting from the state SDL saw at the start.
   bool scrollLock = false;
   bool scrollLockShown = false;
-  long long lastPump = 0;
   SDL_AudioDeviceID audio = 0;  // open while a beep is queued or sounding
   long long beepEnds = 0;       // when the last beep queued has played out
   bool soundStarted = false;
   bool soundMissing = false;
-  std::thread waker;  // turns bytes in the wake pipe into events that end a wait
-
-  static constexpr int PumpIntervalMs = 15;
+  std::thread waker;  // turns the host's wake-ups into events that end a wait
+  std::atomic<bool> wakerStops{false};
 
   WindowHost* owner = nullptr;  // rings the bell
   FunctionKeyPrefix prefix;
@@ -123,7 +106,6 @@ struct WindowHost::Impl {
   bool Handle(const SDL_Event& event);
   bool Type(const std::string& key);
   void ShowScrollLock();
-  void CheckEndSignal() const;
   bool OpenSound();
   int BeepLeftMs();
   void StartWaker();
@@ -201,9 +183,9 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
         scrollLock = !scrollLock;
         return false;
       }
-      const WindowKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
-      if (key.action == WindowKeyAction::Quit) throw ProgramEnd{EndStatus()};
-      if (key.action != WindowKeyAction::Key) return false;
+      const HostKey key = MapWindowKey(event.key.keysym.sym, event.key.keysym.mod);
+      if (key.action == KeyAction::Quit) throw ProgramEnd{EndStatus()};
+      if (key.action != KeyAction::Key) return false;
       // Alt with a digit may type the digit as text too: that text is no key.
       const SDL_Keycode symbol = event.key.keysym.sym;
       const bool altDigit =
@@ -216,18 +198,12 @@ bool WindowHost::Impl::Handle(const SDL_Event& event) {
       skipText.clear();
       if (skip) return false;
       bool typed = false;
-      for (const std::string& key : MapWindowText(event.text.text)) typed = Type(key) || typed;
+      for (const std::string& key : MapTypedText(event.text.text)) typed = Type(key) || typed;
       return typed;
     }
     default:
       return false;
   }
-}
-
-void WindowHost::Impl::CheckEndSignal() const {
-  if (gEndSignal == 0) return;
-  const int signal = gEndSignal;
-  throw ProgramEnd{signal == SIGINT ? EndStatus() : 128 + signal};
 }
 
 // The sound device, opened for a beep: sound is started at the first bell only (most runs
@@ -261,35 +237,33 @@ int WindowHost::Impl::BeepLeftMs() {
   return 0;
 }
 
-// A signal's handler cannot call SDL; this thread, blocked on the pipe the handler writes
-// to, pushes an event for it, which ends SDL's wait.
+// A signal's handler cannot call SDL; this thread, asleep on the host's wake-up pipe,
+// pushes an event for it, which ends SDL's wait.
 void WindowHost::Impl::StartWaker() {
-  if (pipe2(gWakePipe, O_CLOEXEC) != 0) {
-    gWakePipe[0] = gWakePipe[1] = -1;
-    return;
-  }
+  const int wake = WakeFd();
+  if (wake < 0) return;
   const SdlApi* api = sdl;
-  const int readEnd = gWakePipe[0];
-  waker = std::thread([api, readEnd] {
-    char byte = 0;
+  waker = std::thread([this, api, wake] {
     for (;;) {
-      const ssize_t n = read(readEnd, &byte, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // the write end closed: the host is closing
-      SDL_Event wake{};
-      wake.type = SDL_USEREVENT;
-      api->SDL_PushEvent(&wake);
+      pollfd wait = {wake, POLLIN, 0};
+      const int ready = poll(&wait, 1, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 || wakerStops) return;
+      DrainWakeUps();
+      SDL_Event event{};
+      event.type = SDL_USEREVENT;
+      api->SDL_PushEvent(&event);
     }
   });
 }
 
 void WindowHost::Impl::Close() {
-  ReleaseSignals(EndSignals());
-  if (gWakePipe[1] >= 0) close(gWakePipe[1]);
-  gWakePipe[1] = -1;
-  if (waker.joinable()) waker.join();
-  if (gWakePipe[0] >= 0) close(gWakePipe[0]);
-  gWakePipe[0] = -1;
+  if (waker.joinable()) {
+    wakerStops = true;
+    WakeHost();
+    waker.join();
+  }
+  ReleaseEndSignals();
   if (audio != 0) sdl->SDL_CloseAudioDevice(audio);
   audio = 0;
   if (frame != nullptr) sdl->SDL_FreeSurface(frame);
@@ -297,7 +271,6 @@ void WindowHost::Impl::Close() {
   if (window != nullptr) sdl->SDL_DestroyWindow(window);
   window = nullptr;
   sdl->SDL_Quit();
-  gEndSignal = 0;
 }
 
 std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& error) {
@@ -347,13 +320,12 @@ std::unique_ptr<WindowHost> WindowHost::Open(bool integerScale, std::string& err
   }
   sdl->SDL_StartTextInput();
 
-  gEndSignal = 0;
   auto impl = std::make_unique<Impl>();
   impl->sdl = sdl;
   impl->window = window;
   impl->integerScale = integerScale;
+  CatchEndSignals();
   impl->StartWaker();
-  CatchSignals(EndSignals(), OnEndSignal);
   impl->scrollLock = (sdl->SDL_GetModState() & KMOD_SCROLL) != 0;
   impl->Present();
   return std::unique_ptr<WindowHost>(new WindowHost(std::move(impl)));
@@ -367,13 +339,7 @@ WindowHost::~WindowHost() {
   impl_->Close();
 }
 
-void WindowHost::Pump() {
-  impl_->CheckEndSignal();
-  // Check points come thick and fast while the program works: look at the window only
-  // every few milliseconds.
-  const long long now = NowMs();
-  if (now - impl_->lastPump < Impl::PumpIntervalMs) return;
-  impl_->lastPump = now;
+void WindowHost::PumpNow() {
   impl_->Drain();
   impl_->Present();
   impl_->BeepLeftMs();
@@ -381,21 +347,20 @@ void WindowHost::Pump() {
 
 // Blocks until the window has an event or a signal comes; only a beep still sounding sets
 // a time limit, at whose end its device is closed.
-void WindowHost::WaitEvent() {
-  impl_->CheckEndSignal();
+void WindowHost::AwaitEvent() {
   impl_->Present();
-  if (!impl_->Drain()) {
-    SDL_Event event;
-    const int beep = impl_->BeepLeftMs();
-    if (impl_->sdl->SDL_WaitEventTimeout(&event, beep > 0 ? beep : -1)) {
-      impl_->Handle(event);
-      impl_->Drain();
-    }
+  if (impl_->Drain()) return;
+  SDL_Event event;
+  const int beep = impl_->BeepLeftMs();
+  if (impl_->sdl->SDL_WaitEventTimeout(&event, beep > 0 ? beep : -1)) {
+    impl_->Handle(event);
+    impl_->Drain();
   }
-  impl_->CheckEndSignal();
+}
+
+void WindowHost::TakeEvents() {
   impl_->Present();
   impl_->BeepLeftMs();
-  impl_->lastPump = NowMs();
 }
 
 bool WindowHost::ScrollLock() {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.h"
+#include "hosts/live_host.h"
 
-class WindowHost : public Host {
+class WindowHost : public LiveHost {
  public:
   // Opens the window; nullptr, with the reason, when there is no library or no display.
   static std::unique_ptr<WindowHost> Open(bool integerScale, std::string& error);
@@ -15,14 +15,16 @@ class WindowHost : public Host {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  void Pump() override;
-  void WaitEvent() override;
   bool ScrollLock() override;
   void Bell() override;
 
   struct Impl;
 
  private:
+  void PumpNow() override;
+  void AwaitEvent() override;
+  void TakeEvents() override;
+
   explicit WindowHost(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

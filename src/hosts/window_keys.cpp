@@ -2,101 +2,71 @@
 
 #include <SDL_keycode.h>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-
 namespace {
 
-WindowKey Key(std::string key) {
-  return {WindowKeyAction::Key, std::move(key)};
-}
-WindowKey Extended(int scanCode) {
-  return Key(ExtendedKey(scanCode));
-}
-WindowKey Code(int code) {
-  return Key(std::string(1, static_cast<char>(code)));
-}
-
-// The cursor and editing keys: the key, its twin on the numeric keypad (when Num Lock is
-// off), and the PC's scan codes alone and with Ctrl.
-struct EditingKey {
+// The keys that type no text, with their twins on the numeric keypad (SDLK_UNKNOWN where
+// there is none), which are these keys while Num Lock is off.
+struct NamedSymbol {
   SDL_Keycode key;
   SDL_Keycode keypad;
-  int scanCode;
-  int ctrlScanCode;
+  KeyName name;
 };
-constexpr EditingKey EditingKeys[] = {
-    {SDLK_UP, SDLK_KP_8, scan::Up, 141},         {SDLK_DOWN, SDLK_KP_2, scan::Down, 145},
-    {SDLK_LEFT, SDLK_KP_4, scan::Left, 115},     {SDLK_RIGHT, SDLK_KP_6, scan::Right, 116},
-    {SDLK_HOME, SDLK_KP_7, scan::Home, 119},     {SDLK_END, SDLK_KP_1, scan::End, 117},
-    {SDLK_PAGEUP, SDLK_KP_9, scan::PageUp, 132}, {SDLK_PAGEDOWN, SDLK_KP_3, scan::PageDown, 118},
-    {SDLK_INSERT, SDLK_KP_0, scan::Insert, 146}, {SDLK_DELETE, SDLK_KP_PERIOD, scan::Delete, 147},
+constexpr NamedSymbol NamedSymbols[] = {
+    {SDLK_F1, SDLK_UNKNOWN, KeyName::F1},
+    {SDLK_F2, SDLK_UNKNOWN, KeyName::F2},
+    {SDLK_F3, SDLK_UNKNOWN, KeyName::F3},
+    {SDLK_F4, SDLK_UNKNOWN, KeyName::F4},
+    {SDLK_F5, SDLK_UNKNOWN, KeyName::F5},
+    {SDLK_F6, SDLK_UNKNOWN, KeyName::F6},
+    {SDLK_F7, SDLK_UNKNOWN, KeyName::F7},
+    {SDLK_F8, SDLK_UNKNOWN, KeyName::F8},
+    {SDLK_F9, SDLK_UNKNOWN, KeyName::F9},
+    {SDLK_F10, SDLK_UNKNOWN, KeyName::F10},
+    {SDLK_F11, SDLK_UNKNOWN, KeyName::F11},
+    {SDLK_F12, SDLK_UNKNOWN, KeyName::F12},
+    {SDLK_UP, SDLK_KP_8, KeyName::Up},
+    {SDLK_DOWN, SDLK_KP_2, KeyName::Down},
+    {SDLK_LEFT, SDLK_KP_4, KeyName::Left},
+    {SDLK_RIGHT, SDLK_KP_6, KeyName::Right},
+    {SDLK_HOME, SDLK_KP_7, KeyName::Home},
+    {SDLK_END, SDLK_KP_1, KeyName::End},
+    {SDLK_PAGEUP, SDLK_KP_9, KeyName::PageUp},
+    {SDLK_PAGEDOWN, SDLK_KP_3, KeyName::PageDown},
+    {SDLK_INSERT, SDLK_KP_0, KeyName::Insert},
+    {SDLK_DELETE, SDLK_KP_PERIOD, KeyName::Delete},
+    {SDLK_RETURN, SDLK_UNKNOWN, KeyName::Enter},
+    {SDLK_BACKSPACE, SDLK_UNKNOWN, KeyName::Backspace},
+    {SDLK_ESCAPE, SDLK_UNKNOWN, KeyName::Escape},
+    {SDLK_TAB, SDLK_UNKNOWN, KeyName::Tab},
 };
 
-// The PC's scan codes of F1-F10 alone, with Shift, Ctrl and Alt; F11 and F12 likewise.
-constexpr int FunctionBase[] = {scan::F1, 84, 94, 104};
-constexpr int F11[] = {133, 135, 137, 139};
-constexpr int F12[] = {134, 136, 138, 140};
-
-int Shift(int modifiers) {
-  if (modifiers & KMOD_ALT) return 3;
-  if (modifiers & KMOD_CTRL) return 2;
-  if (modifiers & KMOD_SHIFT) return 1;
-  return 0;
+// The key press of an SDL key code: its name, or the letter, digit or bracket it is.
+KeyPress PressOf(int symbol, int modifiers) {
+  KeyPress press;
+  press.shift = (modifiers & KMOD_SHIFT) != 0;
+  press.ctrl = (modifiers & KMOD_CTRL) != 0;
+  press.alt = (modifiers & KMOD_ALT) != 0;
+  // The keypad's Enter is Enter, whatever Num Lock says.
+  if (symbol == SDLK_KP_ENTER) symbol = SDLK_RETURN;
+  const bool numLock = (modifiers & KMOD_NUM) != 0;
+  for (const NamedSymbol& s : NamedSymbols) {
+    if (symbol == s.key || (symbol == s.keypad && s.keypad != SDLK_UNKNOWN && !numLock)) {
+      press.name = s.name;
+      return press;
+    }
+  }
+  const bool letter = symbol >= SDLK_a && symbol <= SDLK_z;
+  const bool digit = symbol >= SDLK_0 && symbol <= SDLK_9;
+  if (letter || digit || symbol == SDLK_LEFTBRACKET || symbol == SDLK_BACKSLASH ||
+      symbol == SDLK_RIGHTBRACKET) {
+    press.name = KeyName::Character;
+    press.character = static_cast<char>(symbol);
+  }
+  return press;
 }
 
 }  // namespace
 
-WindowKey MapWindowKey(int symbol, int modifiers) {
-  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
-  const int shift = Shift(modifiers);
-  if (symbol >= SDLK_F1 && symbol <= SDLK_F10) {
-    return Extended(FunctionBase[shift] + symbol - SDLK_F1);
-  }
-  if (symbol == SDLK_F11) return Extended(F11[shift]);
-  if (symbol == SDLK_F12) return Extended(F12[shift]);
-  // Alt with a digit of the main keys is F1-F10, for desktops that keep F10 (or F1) to
-  // themselves.
-  if ((modifiers & KMOD_ALT) != 0 && symbol >= SDLK_0 && symbol <= SDLK_9) {
-    return Key(DigitFunctionKey(std::string(1, static_cast<char>(symbol))));
-  }
-  const bool numLock = (modifiers & KMOD_NUM) != 0;
-  for (const EditingKey& k : EditingKeys) {
-    if (symbol == k.key || (symbol == k.keypad && !numLock)) {
-      return Extended(ctrl ? k.ctrlScanCode : k.scanCode);
-    }
-  }
-  switch (symbol) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Code(ctrl ? 10 : 13);
-    case SDLK_BACKSPACE:
-      return Code(ctrl ? 127 : 8);
-    case SDLK_ESCAPE:
-      return Code(27);
-    case SDLK_TAB:
-      return (modifiers & KMOD_SHIFT) ? Extended(scan::ShiftTab) : Code(9);
-    default:
-      break;
-  }
-  if (!ctrl) return {};
-  // Ctrl with a letter types codes 1-26 and types no text; Ctrl-C ends the program.
-  if (symbol == SDLK_c) return {WindowKeyAction::Quit, {}};
-  if (symbol >= SDLK_a && symbol <= SDLK_z) return Code(symbol - SDLK_a + 1);
-  if (symbol == SDLK_LEFTBRACKET) return Code(27);
-  if (symbol == SDLK_BACKSLASH) return Code(28);
-  if (symbol == SDLK_RIGHTBRACKET) return Code(29);
-  return {};
-}
-
-std::vector<std::string> MapWindowText(std::string_view text) {
-  std::vector<std::string> keys;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const long c = DecodeUtf8(text, pos);
-    if (c < 32 || c == 127) continue;  // malformed, or a control character
-    const int code = UnicodeToCp437(static_cast<char32_t>(c));
-    if (code > 0) keys.emplace_back(1, static_cast<char>(code));
-  }
-  return keys;
+HostKey MapWindowKey(int symbol, int modifiers) {
+  return MapKeyPress(PressOf(symbol, modifiers));
 }

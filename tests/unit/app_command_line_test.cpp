@@ -64,6 +64,30 @@ TEST(CommandLineTest, TheWindowAndTheTerminalsPixels) {
   }
 }
 
+TEST(CommandLineTest, TheWebHostListensWhereItIsTold) {
+  const CommandLineResult plain = ParseCommandLine({"--host", "web"});
+  ASSERT_EQ(plain.error, "");
+  EXPECT_EQ(plain.options.host, HostKind::Web);
+  EXPECT_FALSE(plain.options.listen);
+  struct Listen {
+    const char* value;
+    const char* address;
+    int port;
+  };
+  const Listen cases[] = {
+      {"127.0.0.1:8080", "127.0.0.1", 8080}, {"0.0.0.0:0", "0.0.0.0", 0},
+      {"[::1]:65535", "::1", 65535},         {"localhost:9000", "127.0.0.1", 9000},
+      {"[::]:1", "::", 1},
+  };
+  for (const Listen& c : cases) {
+    const CommandLineResult r = ParseCommandLine({"--host=web", std::string("--listen=") + c.value});
+    ASSERT_EQ(r.error, "") << c.value;
+    ASSERT_TRUE(r.options.listen) << c.value;
+    EXPECT_EQ(r.options.listen->address, c.address) << c.value;
+    EXPECT_EQ(r.options.listen->port, c.port) << c.value;
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersionWinOverMissingScripts) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
   EXPECT_TRUE(ParseCommandLine({"-h"}).options.help);
@@ -101,6 +125,16 @@ TEST(CommandLineTest, BadCommandLinesAreRefusedWithTheReason) {
       {{"-x"}, "unknown option '-x'"},
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--help=yes"}, "takes no value"},
+      {{"--listen", "127.0.0.1:8080"}, "--listen is for the web host"},
+      {{"--host", "web", "--listen", "8080"}, "bad --listen '8080'"},
+      {{"--host", "web", "--listen", "127.0.0.1:"}, "bad --listen"},
+      {{"--host", "web", "--listen", "127.0.0.1:65536"}, "bad --listen"},
+      {{"--host", "web", "--listen", "127.0.0.1:80a"}, "bad --listen"},
+      {{"--host", "web", "--listen", "::1:8080"}, "bad --listen"},  // IPv6 wants brackets
+      {{"--host", "web", "--listen", "[127.0.0.1]:8080"}, "bad --listen"},
+      {{"--host", "web", "--listen", "example.com:8080"}, "bad --listen"},
+      {{"--host", "web", "--listen", "127.1:8080"}, "bad --listen"},
+      {{"--host", "web", "--pixels", "off"}, "--pixels is for the terminal host"},
   };
   for (const Refused& c : cases) {
     const CommandLineResult r = ParseCommandLine(c.args);

@@ -76,7 +76,8 @@ TEST_F(MainTest, HelpAndVersion) {
   const Outcome help = Run("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* words :
-       {"--host terminal|window|headless", "--pixels auto|sixel|kitty|off", "--integer-scale",
+       {"--host terminal|window|web|headless", "--pixels auto|sixel|kitty|off", "--integer-scale",
+        "--listen ADDRESS:PORT",
         "--drive X=DIR[,ro]", "--program-dir", "--printer FILE", "--keys FILE|-", "--dump-dir",
         "{busy N ITEMS}", "{copy FROM TO}", "NAME.json", "data/orbiplot/printer.prn",
         "orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf", "orbiplot export DATAFILE [FIELD ...]"}) {

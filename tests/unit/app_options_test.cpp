@@ -177,7 +177,7 @@ TEST(OptionsMain, DoubleDashEndsTheOptionsOfOrbiplot) {
       {{"--host", "headless", "--keys", "k", "--", "--drive", "A=x"},
        "unexpected argument '--drive' (see --help)"},
       // A bad value before the first fault is told first, as each option is taken in turn.
-      {{"--host", "sdl", "--", "x"}, "unknown host 'sdl' (terminal, window or headless)"},
+      {{"--host", "sdl", "--", "x"}, "unknown host 'sdl' (terminal, window, web or headless)"},
   };
   for (const auto& [args, error] : refused) {
     EXPECT_EQ(ParseCommandLine(args).error, error) << testing::PrintToString(args);

@@ -282,59 +282,59 @@ TEST(WindowPictureTest, ShrinkingKeepsThinLinesWhole) {
 struct KeyCase {
   int symbol;
   int modifiers;
-  WindowKeyAction action;
+  KeyAction action;
   std::string key;
 };
 
 TEST(WindowKeysTest, KeysThatTypeNoTextBecomePcKeys) {
   const auto ext = [](int scanCode) { return ExtendedKey(scanCode); };
   const std::vector<KeyCase> cases = {
-      {SDLK_F1, 0, WindowKeyAction::Key, ext(59)},
-      {SDLK_F10, 0, WindowKeyAction::Key, ext(68)},
-      {SDLK_F1, KMOD_LSHIFT, WindowKeyAction::Key, ext(84)},
-      {SDLK_F10, KMOD_RCTRL, WindowKeyAction::Key, ext(103)},
-      {SDLK_F5, KMOD_LALT, WindowKeyAction::Key, ext(108)},
-      {SDLK_F11, 0, WindowKeyAction::Key, ext(133)},
-      {SDLK_F12, KMOD_LSHIFT, WindowKeyAction::Key, ext(136)},
-      {SDLK_F3, KMOD_NUM | KMOD_CAPS, WindowKeyAction::Key, ext(61)},  // locks change nothing
-      {SDLK_UP, 0, WindowKeyAction::Key, ext(72)},
-      {SDLK_DOWN, 0, WindowKeyAction::Key, ext(80)},
-      {SDLK_LEFT, 0, WindowKeyAction::Key, ext(75)},
-      {SDLK_RIGHT, 0, WindowKeyAction::Key, ext(77)},
-      {SDLK_HOME, 0, WindowKeyAction::Key, ext(71)},
-      {SDLK_END, 0, WindowKeyAction::Key, ext(79)},
-      {SDLK_PAGEUP, 0, WindowKeyAction::Key, ext(73)},
-      {SDLK_PAGEDOWN, 0, WindowKeyAction::Key, ext(81)},
-      {SDLK_INSERT, 0, WindowKeyAction::Key, ext(82)},
-      {SDLK_DELETE, 0, WindowKeyAction::Key, ext(83)},
-      {SDLK_LEFT, KMOD_LCTRL, WindowKeyAction::Key, ext(115)},
-      {SDLK_KP_8, 0, WindowKeyAction::Key, ext(72)},  // the keypad without Num Lock
-      {SDLK_KP_PERIOD, 0, WindowKeyAction::Key, ext(83)},
-      {SDLK_KP_8, KMOD_NUM, WindowKeyAction::None, ""},  // ... with it, a digit typed
-      {SDLK_RETURN, 0, WindowKeyAction::Key, "\r"},
-      {SDLK_KP_ENTER, KMOD_NUM, WindowKeyAction::Key, "\r"},
-      {SDLK_RETURN, KMOD_LCTRL, WindowKeyAction::Key, "\n"},
-      {SDLK_BACKSPACE, 0, WindowKeyAction::Key, "\b"},
-      {SDLK_ESCAPE, 0, WindowKeyAction::Key, "\x1b"},
-      {SDLK_TAB, 0, WindowKeyAction::Key, "\t"},
-      {SDLK_TAB, KMOD_RSHIFT, WindowKeyAction::Key, ext(15)},
-      {SDLK_a, KMOD_LCTRL, WindowKeyAction::Key, "\x01"},
-      {SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, WindowKeyAction::Key, "\x1a"},
-      {SDLK_c, KMOD_LCTRL, WindowKeyAction::Quit, ""},
-      {SDLK_f, KMOD_LCTRL, WindowKeyAction::Key, "\x06"},  // the prefix of F1-F10
-      {SDLK_1, KMOD_LALT, WindowKeyAction::Key, ext(59)},  // Alt with a digit: F1-F10
-      {SDLK_9, KMOD_RALT, WindowKeyAction::Key, ext(67)},
-      {SDLK_0, KMOD_LALT | KMOD_NUM, WindowKeyAction::Key, ext(68)},
-      {SDLK_KP_1, KMOD_LALT | KMOD_NUM, WindowKeyAction::None, ""},  // not the keypad's
-      {SDLK_1, 0, WindowKeyAction::None, ""},
-      {SDLK_a, 0, WindowKeyAction::None, ""},  // typed text comes as text
-      {SDLK_a, KMOD_LSHIFT, WindowKeyAction::None, ""},
-      {SDLK_SPACE, 0, WindowKeyAction::None, ""},
-      {SDLK_SCROLLLOCK, 0, WindowKeyAction::None, ""},  // a state, read when asked
-      {SDLK_LSHIFT, KMOD_LSHIFT, WindowKeyAction::None, ""},
+      {SDLK_F1, 0, KeyAction::Key, ext(59)},
+      {SDLK_F10, 0, KeyAction::Key, ext(68)},
+      {SDLK_F1, KMOD_LSHIFT, KeyAction::Key, ext(84)},
+      {SDLK_F10, KMOD_RCTRL, KeyAction::Key, ext(103)},
+      {SDLK_F5, KMOD_LALT, KeyAction::Key, ext(108)},
+      {SDLK_F11, 0, KeyAction::Key, ext(133)},
+      {SDLK_F12, KMOD_LSHIFT, KeyAction::Key, ext(136)},
+      {SDLK_F3, KMOD_NUM | KMOD_CAPS, KeyAction::Key, ext(61)},  // locks change nothing
+      {SDLK_UP, 0, KeyAction::Key, ext(72)},
+      {SDLK_DOWN, 0, KeyAction::Key, ext(80)},
+      {SDLK_LEFT, 0, KeyAction::Key, ext(75)},
+      {SDLK_RIGHT, 0, KeyAction::Key, ext(77)},
+      {SDLK_HOME, 0, KeyAction::Key, ext(71)},
+      {SDLK_END, 0, KeyAction::Key, ext(79)},
+      {SDLK_PAGEUP, 0, KeyAction::Key, ext(73)},
+      {SDLK_PAGEDOWN, 0, KeyAction::Key, ext(81)},
+      {SDLK_INSERT, 0, KeyAction::Key, ext(82)},
+      {SDLK_DELETE, 0, KeyAction::Key, ext(83)},
+      {SDLK_LEFT, KMOD_LCTRL, KeyAction::Key, ext(115)},
+      {SDLK_KP_8, 0, KeyAction::Key, ext(72)},  // the keypad without Num Lock
+      {SDLK_KP_PERIOD, 0, KeyAction::Key, ext(83)},
+      {SDLK_KP_8, KMOD_NUM, KeyAction::None, ""},  // ... with it, a digit typed
+      {SDLK_RETURN, 0, KeyAction::Key, "\r"},
+      {SDLK_KP_ENTER, KMOD_NUM, KeyAction::Key, "\r"},
+      {SDLK_RETURN, KMOD_LCTRL, KeyAction::Key, "\n"},
+      {SDLK_BACKSPACE, 0, KeyAction::Key, "\b"},
+      {SDLK_ESCAPE, 0, KeyAction::Key, "\x1b"},
+      {SDLK_TAB, 0, KeyAction::Key, "\t"},
+      {SDLK_TAB, KMOD_RSHIFT, KeyAction::Key, ext(15)},
+      {SDLK_a, KMOD_LCTRL, KeyAction::Key, "\x01"},
+      {SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, KeyAction::Key, "\x1a"},
+      {SDLK_c, KMOD_LCTRL, KeyAction::Quit, ""},
+      {SDLK_f, KMOD_LCTRL, KeyAction::Key, "\x06"},  // the prefix of F1-F10
+      {SDLK_1, KMOD_LALT, KeyAction::Key, ext(59)},  // Alt with a digit: F1-F10
+      {SDLK_9, KMOD_RALT, KeyAction::Key, ext(67)},
+      {SDLK_0, KMOD_LALT | KMOD_NUM, KeyAction::Key, ext(68)},
+      {SDLK_KP_1, KMOD_LALT | KMOD_NUM, KeyAction::None, ""},  // not the keypad's
+      {SDLK_1, 0, KeyAction::None, ""},
+      {SDLK_a, 0, KeyAction::None, ""},  // typed text comes as text
+      {SDLK_a, KMOD_LSHIFT, KeyAction::None, ""},
+      {SDLK_SPACE, 0, KeyAction::None, ""},
+      {SDLK_SCROLLLOCK, 0, KeyAction::None, ""},  // a state, read when asked
+      {SDLK_LSHIFT, KMOD_LSHIFT, KeyAction::None, ""},
   };
   for (const KeyCase& c : cases) {
-    const WindowKey key = MapWindowKey(c.symbol, c.modifiers);
+    const HostKey key = MapWindowKey(c.symbol, c.modifiers);
     EXPECT_EQ(key.action, c.action) << c.symbol << " with " << c.modifiers;
     EXPECT_EQ(key.key, c.key) << c.symbol << " with " << c.modifiers;
   }
@@ -342,14 +342,14 @@ TEST(WindowKeysTest, KeysThatTypeNoTextBecomePcKeys) {
 
 TEST(WindowKeysTest, TypedTextBecomesPcCharacters) {
   using Keys = std::vector<std::string>;
-  EXPECT_EQ(MapWindowText("aZ 9"), (Keys{"a", "Z", " ", "9"}));
-  EXPECT_EQ(MapWindowText("\xC3\xA9\xC2\xBD"), (Keys{"\x82", "\xAB"}));  // é and ½
+  EXPECT_EQ(MapTypedText("aZ 9"), (Keys{"a", "Z", " ", "9"}));
+  EXPECT_EQ(MapTypedText("\xC3\xA9\xC2\xBD"), (Keys{"\x82", "\xAB"}));  // é and ½
   // Characters the PC lacks, control characters and broken UTF-8 are left out.
-  EXPECT_EQ(MapWindowText("\xE2\x82\xAC"
+  EXPECT_EQ(MapTypedText("\xE2\x82\xAC"
                           "a\x01\x7F\xFF"
                           "b"),
             (Keys{"a", "b"}));
-  EXPECT_TRUE(MapWindowText("").empty());
+  EXPECT_TRUE(MapTypedText("").empty());
 }
 
 }  // namespace

@@ -15,6 +15,11 @@
 //     the cells (counted from 1) of a terminal's screenshot as the checks above find the
 //     80 x 25 cell area: prints each cell's pixels, thresholded at 128, as rows of '#' and
 //     '.', and fails when two of them are alike
+//   pixels_check canvas CANVAS.png DUMP.png LIT [--json DUMP.json]
+//     the web host's canvas read back from its page against the dump scaled to the
+//     canvas's size as the window host scales it: each pixel exactly grey LIT where the
+//     dump is lit (170 for text, 255 for graphics), black elsewhere; with --json the cell
+//     of a visible text cursor is left out
 //   pixels_check waiting PID READ
 //     waits until the process has read READ bytes at least (what it had read before keys
 //     were typed, and their bytes) and waits for the next key: every thread asleep and
@@ -118,6 +123,21 @@ bool ShowsCell(const ViewRect& view, int x, int y, int row, int column) {
          rows.first < cellY + 8;
 }
 
+// The cell of the text cursor where a dump's JSON shows it on a text screen; row 0 where
+// it does not.
+void CursorCell(const std::string& path, int& row, int& column) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string json = text.str();
+  row = column = 0;
+  if (json.find("\"visible\": true") != std::string::npos &&
+      json.find("\"mode\": \"text\"") != std::string::npos) {
+    row = JsonNumber(json, "row");
+    column = JsonNumber(json, "column");
+  }
+}
+
 int CompareWindow(int argc, char** argv) {
   if (argc < 4) return 2;
   bool integer = false;
@@ -128,15 +148,7 @@ int CompareWindow(int argc, char** argv) {
     if (option == "--integer") {
       integer = true;
     } else if (option == "--json" && i + 1 < argc) {
-      std::ifstream file(argv[++i]);
-      std::stringstream text;
-      text << file.rdbuf();
-      const std::string json = text.str();
-      if (json.find("\"visible\": true") != std::string::npos &&
-          json.find("\"mode\": \"text\"") != std::string::npos) {
-        cursorRow = JsonNumber(json, "row");
-        cursorColumn = JsonNumber(json, "column");
-      }
+      CursorCell(argv[++i], cursorRow, cursorColumn);
     } else {
       return 2;
     }
@@ -178,6 +190,51 @@ int CompareWindow(int argc, char** argv) {
   }
   std::cout << differ << " pixels of the " << W << " x " << H
             << " window differ from the dump; the first, " << first << '\n';
+  return 1;
+}
+
+int CompareCanvas(int argc, char** argv) {
+  if (argc != 5 && argc != 7) return 2;
+  const int level = std::atoi(argv[4]);
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  if (argc == 7) {
+    if (std::string(argv[5]) != "--json") return 2;
+    CursorCell(argv[6], cursorRow, cursorColumn);
+  }
+  Grey canvas;
+  Grey dump;
+  if (!ReadPng(argv[2], canvas, true) || !ReadPng(argv[3], dump)) return 2;
+  if (dump.width != Width || dump.height != Height) {
+    std::cerr << "the dump is not 640 x 200\n";
+    return 2;
+  }
+  const int W = canvas.width;
+  const int H = canvas.height;
+  const ViewRect view{0, 0, W, H};
+  const std::vector<std::uint8_t> expected = ScaleGrey(dump.pixels, W, H);
+  long differ = 0;
+  std::string first;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (cursorRow > 0 && ShowsCell(view, x, y, cursorRow, cursorColumn)) continue;
+      const unsigned char* p = canvas.pixels.data() + 3 * (static_cast<std::size_t>(y) * W + x);
+      const int want = expected[static_cast<std::size_t>(y) * W + x] != 0 ? level : 0;
+      if (p[0] == want && p[1] == want && p[2] == want) continue;
+      if (differ == 0) {
+        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) +
+                ", not grey " + std::to_string(want);
+      }
+      ++differ;
+    }
+  }
+  if (differ == 0) {
+    std::cout << "the " << W << " x " << H << " canvas shows the dump\n";
+    return 0;
+  }
+  std::cout << differ << " pixels of the " << W << " x " << H
+            << " canvas differ from the dump; the first, " << first << '\n';
   return 1;
 }
 
@@ -408,6 +465,7 @@ int main(int argc, char** argv) {
   if (command == "window") return CompareWindow(argc, argv);
   if (command == "terminal") return CompareTerminal(argc, argv);
   if (command == "cells") return ShowCells(argc, argv);
+  if (command == "canvas") return CompareCanvas(argc, argv);
   if (command == "waiting") return Waiting(argc, argv);
   if (command == "read" && argc == 3) {
     std::cout << BytesRead(argv[2]) << '\n';
