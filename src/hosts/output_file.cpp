@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "hosts/end_signals.h"
-#include "platform/file_backing.h"
+#include "platform/host_folders.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/dos_names.h"
 #include "platform/file_layer.h"
 #include "platform/files.h"
+#include "platform/host_folders.h"
 
 namespace dos_files {
 

@@ -2,12 +2,11 @@
 // the host sets them, and a DOS name resolved to a host file on one. Every name is checked
 // as a DOS name before anything touches the host, so no name can reach outside its drive's
 // folder; names are matched without regard to letter case against what the folder holds.
-#include <algorithm>
 
 #include "platform/dos_names.h"
 #include "platform/file_layer.h"
 #include "platform/files.h"
-#include "platform/file_backing.h"
+#include "platform/host_folders.h"
 
 using namespace dos_files;
 

@@ -23,7 +23,7 @@
 #include "../../tools/mkdb.h"
 #include "top/top.h"
 #include "base/sites.h"
-#include "platform/file_backing.h"
+#include "platform/host_folders.h"
 #include "robust_process_support.h"
 
 namespace {
