@@ -1,5 +1,5 @@
 // DOS files: drive letters A-H mapped onto host folders, DOS names checked before anything
-// touches the host, channels for text and record files, delete, rename, listing.
+// touches the host, channels for text and record files, rename, listing.
 //
 // A name is "X:NAME.EXT" or "NAME.EXT" (the current drive: the program's own folder).
 // Names are matched without regard to letter case against what the folder holds; DOS
@@ -60,7 +60,6 @@ void WriteLine(int channel, std::string_view text, OperationSite site);  // text
 std::string ReadRecord(int channel, OperationSite site);  // the next record
 std::string ReadRecord(int channel, long recordNumber, OperationSite site);
 
-void DeleteFile(std::string_view name, OperationSite site);  // 53 when missing
 // 58 when a file of the new name exists.
 void RenameFile(std::string_view oldName, std::string_view newName, OperationSite site);
 // Renames over an existing file in one step, which keeps its host name.

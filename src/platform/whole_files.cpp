@@ -68,22 +68,6 @@ ErrorCode WriteWhole(const Location& where, std::string_view bytes, WriteOutcome
 
 }  // namespace
 
-void DeleteFile(std::string_view name, OperationSite site) {
-  Guarded(site, [&] {
-    Location where;
-    if (const ErrorCode e = ParseName(name, where); e != NoError) return e;
-    if (const ErrorCode e = CheckDrive(*where.drive, true); e != NoError) return e;
-    std::optional<std::string> hostName;
-    if (const ErrorCode e = FindEntry(*where.drive, where.dosName, hostName); e != NoError) {
-      return e;
-    }
-    if (!hostName) return ErrorCode::FileNotFound;
-    const HostError e = Backing().Remove(where.drive->folder, *hostName);
-    if (e == HostError::None) where.drive->names.Gone(*hostName);
-    return e == HostError::NotFound ? ErrorCode::FileNotFound : ChangeError(e);
-  });
-}
-
 void RenameFile(std::string_view oldName, std::string_view newName, OperationSite site) {
   Guarded(site, [&] { return RenameAttempt(oldName, newName, RenameKind::RefuseExisting); });
 }
