@@ -94,7 +94,8 @@ ErrorCode CheckDrive(const Drive& drive, bool change) {
   return NoError;
 }
 
-ErrorCode FindEntry(Drive& drive, const std::string& dosName, std::optional<std::string>& hostName) {
+ErrorCode FindEntry(Drive& drive, const std::string& dosName,
+                    std::optional<std::string>& hostName) {
   hostName.reset();
   const std::string spelling = HostSpelling(dosName);
   const HostError direct = Backing().Inspect(drive.folder, spelling);

@@ -36,7 +36,7 @@ void Guarded(OperationSite site, Attempt attempt) {
 // ---- Drives (drives.cpp) ----
 
 struct Drive {
-  std::string folder;  // empty: the process's current directory
+  std::string folder;           // empty: the process's current directory
   bool readOnly = false;        // mapped so: the program never changes the folder
   bool writeProtected = false;  // the write-protect tab, set and cleared while running
   bool ready = true;
