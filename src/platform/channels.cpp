@@ -46,15 +46,11 @@ ErrorCode OpenExisting(int channel, std::string_view name, Mode mode, Channel*& 
   Location where;
   if (const ErrorCode e = ParseName(name, where); e != NoError) return e;
   if (const ErrorCode e = FreeChannel(channel, ch); e != NoError) return e;
-  if (const ErrorCode e = CheckDrive(*where.drive, false); e != NoError) return e;
-  std::optional<std::string> hostName;
-  if (const ErrorCode e = FindEntry(*where.drive, where.dosName, hostName); e != NoError) {
-    return e;
-  }
-  if (!hostName) return ErrorCode::FileNotFound;
-  NoteFound(*hostName);
+  std::string hostName;
+  if (const ErrorCode e = FindExisting(where, hostName); e != NoError) return e;
+  NoteFound(hostName);
   std::unique_ptr<ReadHandle> reader;
-  HostError e = Backing().OpenRead(where.drive->folder, *hostName, reader);
+  HostError e = Backing().OpenRead(where.drive->folder, hostName, reader);
   // The first piece of a text file is read now, so that a file that cannot be read fails
   // at its opening.
   std::string piece;
@@ -69,7 +65,7 @@ ErrorCode OpenExisting(int channel, std::string_view name, Mode mode, Channel*& 
   ch->drive = where.drive;
   ch->reader = std::move(reader);
   ch->file = Upper(name);
-  ch->hostName = *hostName;
+  ch->hostName = hostName;
   if (mode == Mode::Input) {
     ch->windowReachesEnd = piece.size() < ReadPiece;
     ch->window = std::move(piece);

@@ -109,6 +109,15 @@ ErrorCode FindEntry(Drive& drive, const std::string& dosName,
   return NoError;
 }
 
+ErrorCode FindExisting(const Location& where, std::string& hostName) {
+  if (const ErrorCode e = CheckDrive(*where.drive, false); e != NoError) return e;
+  std::optional<std::string> found;
+  if (const ErrorCode e = FindEntry(*where.drive, where.dosName, found); e != NoError) return e;
+  if (!found) return ErrorCode::FileNotFound;
+  hostName = std::move(*found);
+  return NoError;
+}
+
 ErrorCode TargetName(Drive& drive, const std::string& dosName, std::string& hostName) {
   std::optional<std::string> existing;
   if (const ErrorCode e = FindEntry(drive, dosName, existing); e != NoError) return e;

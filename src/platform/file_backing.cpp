@@ -1,8 +1,22 @@
 // What every file backing shares.
 #include "platform/file_backing.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+
 bool IsScratchName(std::string_view name) {
   return name.starts_with(ScratchPrefix);
+}
+
+std::string NewScratchName() {
+  static std::mt19937_64 random(std::random_device{}());
+  static long count = 0;
+  char tail[17];
+  std::snprintf(tail, sizeof tail, "%016llx", static_cast<unsigned long long>(random()));
+  return std::string(ScratchPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++count) +
+         "-" + tail;
 }
 
 HostError FileBacking::ReadRange(const std::string& folder, const std::string& name,

@@ -99,3 +99,6 @@ class FileBacking {
 // chooser or lookup ever sees them).
 inline constexpr std::string_view ScratchPrefix = ".orbiplot-scratch-";
 bool IsScratchName(std::string_view name);
+// A scratch name no other file has and no run gives twice: the prefix, the process, a
+// count and a random part.
+std::string NewScratchName();

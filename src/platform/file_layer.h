@@ -69,6 +69,8 @@ ErrorCode CheckDrive(const Drive& drive, bool change);
 // The host name of the plain file that the DOS name means, if the folder holds one. The
 // spelling in capitals wins, so when it is there the folder is not listed.
 ErrorCode FindEntry(Drive& drive, const std::string& dosName, std::optional<std::string>& hostName);
+// The host name of the plain file that must be there to be read: 53 when there is none.
+ErrorCode FindExisting(const Location& where, std::string& hostName);
 // The host name a file written under the DOS name goes to: the one it has, else its
 // spelling in capitals.
 ErrorCode TargetName(Drive& drive, const std::string& dosName, std::string& hostName);

@@ -26,6 +26,22 @@ int lastHostErrno = 0;
 
 }  // namespace
 
+std::string HostPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int LastHostErrno() {
   return lastHostErrno;
 }
@@ -35,11 +51,6 @@ void ForgetHostErrno() {
 }
 
 namespace {
-
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
 
 std::string FolderPath(const std::string& folder) {
   return folder.empty() ? "." : folder;
@@ -143,16 +154,8 @@ class HostWriteHandle : public WriteHandle {
  public:
   explicit HostWriteHandle(int fd) : fd_(fd) {}
   HostError Write(std::string_view bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return ChangeErrno(errno);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return HostError::None;
+    const int error = WriteAll(fd_.get(), bytes);
+    return error == 0 ? HostError::None : ChangeErrno(error);
   }
   HostError Finish() override { return fd_.Close() == 0 ? HostError::None : ChangeErrno(errno); }
 
@@ -167,18 +170,6 @@ class HostFolderLock : public FolderLock {
  private:
   Descriptor fd_;  // closing it lets the lock go
 };
-
-// The scratch names of this run: the process and the moment it made its first one, then a
-// count, so that no two runs (nor two files of one run) ever share a name.
-std::string NextScratchName() {
-  static const std::string run = [] {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::to_string(::getpid()) + "-" +
-           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-  }();
-  static long count = 0;
-  return std::string(ScratchPrefix) + run + "-" + std::to_string(++count);
-}
 
 }  // namespace
 
@@ -220,7 +211,7 @@ HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<st
 bool HostFolderBacking::HoldsAlready(const std::string& folder, const std::string& name,
                                      std::string_view bytes) {
   if (::access(FolderPath(folder).c_str(), W_OK | X_OK) != 0) return false;
-  Descriptor fd(::open(Join(folder, name).c_str(),
+  Descriptor fd(::open(HostPath(folder, name).c_str(),
                        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   if (fd.get() < 0) return false;
   struct stat st {};
@@ -238,7 +229,7 @@ bool HostFolderBacking::HoldsAlready(const std::string& folder, const std::strin
 
 HostError HostFolderBacking::Inspect(const std::string& folder, const std::string& name) {
   struct stat st {};
-  if (::stat(Join(folder, name).c_str(), &st) != 0) return ReadErrno(errno);
+  if (::stat(HostPath(folder, name).c_str(), &st) != 0) return ReadErrno(errno);
   return S_ISREG(st.st_mode) ? HostError::None : HostError::IsFolder;
 }
 
@@ -247,7 +238,7 @@ HostError HostFolderBacking::OpenRead(const std::string& folder, const std::stri
   handle.reset();
   // Not blocking: a FIFO or a device planted under the name must not hang the open.
   Descriptor fd(
-      ::open(Join(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+      ::open(HostPath(folder, name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return ReadErrno(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return ReadErrno(errno);
@@ -261,9 +252,9 @@ HostError HostFolderBacking::CreateScratch(const std::string& folder, std::strin
                                            std::unique_ptr<WriteHandle>& handle) {
   handle.reset();
   for (int attempt = 0; attempt < ScratchAttempts; ++attempt) {
-    name = NextScratchName();
+    name = NewScratchName();
     // Exclusive: never an existing file, never through a link.
-    const int fd = ::open(Join(folder, name).c_str(),
+    const int fd = ::open(HostPath(folder, name).c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       handle = std::make_unique<HostWriteHandle>(fd);
@@ -276,14 +267,14 @@ HostError HostFolderBacking::CreateScratch(const std::string& folder, std::strin
 
 HostError HostFolderBacking::Rename(const std::string& folder, const std::string& from,
                                     const std::string& to) {
-  if (::rename(Join(folder, from).c_str(), Join(folder, to).c_str()) != 0) {
+  if (::rename(HostPath(folder, from).c_str(), HostPath(folder, to).c_str()) != 0) {
     return ChangeErrno(errno);
   }
   return HostError::None;
 }
 
 HostError HostFolderBacking::Remove(const std::string& folder, const std::string& name) {
-  if (::unlink(Join(folder, name).c_str()) != 0) return ChangeErrno(errno);
+  if (::unlink(HostPath(folder, name).c_str()) != 0) return ChangeErrno(errno);
   return HostError::None;
 }
 
@@ -310,7 +301,7 @@ void HostFolderBacking::RemoveStaleScratch(const std::string& folder,
   for (const std::string& name : names) {
     if (!IsScratchName(name)) continue;
     struct stat st {};
-    const std::string path = Join(folder, name);
+    const std::string path = HostPath(folder, name);
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         now - st.st_mtime > StaleAfterSeconds) {
       (void)::unlink(path.c_str());

@@ -28,6 +28,12 @@ class HostFolderBacking : public FileBacking {
                     std::string_view bytes) override;
 };
 
+// The path of a name in a folder (the empty folder: the current directory).
+std::string HostPath(const std::string& folder, const std::string& name);
+// Writes all the bytes to the descriptor, again after an interruption: 0, or the system's
+// error number of the write that failed (EIO for one that wrote nothing).
+int WriteAll(int fd, std::string_view bytes);
+
 // The system's error number of the host failure the host's folders reported last, 0 when
 // none was reported since ForgetHostErrno (another backing reports none): the words a
 // message gives for why a file could not be read.

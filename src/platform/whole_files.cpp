@@ -99,14 +99,10 @@ std::string dos_files::ReadFileStart(std::string_view name, std::size_t length,
     bytes.clear();
     Location where;
     if (const ErrorCode e = ParseName(name, where); e != NoError) return e;
-    if (const ErrorCode e = CheckDrive(*where.drive, false); e != NoError) return e;
-    std::optional<std::string> hostName;
-    if (const ErrorCode e = FindEntry(*where.drive, where.dosName, hostName); e != NoError) {
-      return e;
-    }
-    if (!hostName) return ErrorCode::FileNotFound;
-    NoteFound(*hostName);
-    const HostError e = Backing().ReadRange(where.drive->folder, *hostName, 0, length, bytes);
+    std::string hostName;
+    if (const ErrorCode e = FindExisting(where, hostName); e != NoError) return e;
+    NoteFound(hostName);
+    const HostError e = Backing().ReadRange(where.drive->folder, hostName, 0, length, bytes);
     if (e == HostError::NotFound || e == HostError::IsFolder) return ErrorCode::FileNotFound;
     return e == HostError::None ? NoError : ErrorCode::DeviceIOError;
   });
