@@ -28,6 +28,7 @@
 #include "base/program_state.h"
 #include "platform/pc.h"
 #include "support/memory_backing.h"
+#include "support/operation_faults.h"
 
 namespace fuzz {
 

@@ -13,6 +13,6 @@
 #include "platform/printer.h"
 
 // The whole PC as at power-on: screen, keyboard, drives and channels (on the host's own
-// folders), printer, and the end status. The armed handler, the host and the test hook of
-// errors are left as they are.
+// folders), printer, and the end status. The armed handler, the host and the guarded
+// operations' hook are left as they are.
 void ResetMachine();

@@ -24,6 +24,7 @@
 #include "top/top.h"
 #include "base/sites.h"
 #include "platform/host_folders.h"
+#include "support/operation_faults.h"
 #include "robust_process_support.h"
 
 namespace {

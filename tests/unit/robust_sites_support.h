@@ -25,6 +25,7 @@
 #include "base/sites.h"
 #include "platform/pc.h"
 #include "support/memory_backing.h"
+#include "support/operation_faults.h"
 
 namespace robust {
 
