@@ -60,9 +60,9 @@
 #define setenv ORBI_POISONED(setenv)  // none: the program's settings are the answers at start
 #define system ORBI_POISONED(system)  // none: the program runs no other program
 #define popen ORBI_POISONED(popen)  // none: the program runs no other program
-#define exit ORBI_POISONED(exit)  // use ExitProgram (base/base.h)
-#define quick_exit ORBI_POISONED(quick_exit)  // use ExitProgram (base/base.h)
-#define _Exit ORBI_POISONED(_Exit)  // use ExitProgram (base/base.h)
+#define exit ORBI_POISONED(exit)  // use ExitProgram (base/flow.h)
+#define quick_exit ORBI_POISONED(quick_exit)  // use ExitProgram (base/flow.h)
+#define _Exit ORBI_POISONED(_Exit)  // use ExitProgram (base/flow.h)
 #define dlopen ORBI_POISONED(dlopen)  // none: the hosts load the libraries they need
 #define dlsym ORBI_POISONED(dlsym)  // none: the hosts load the libraries they need
 // The C++ library's streams and the host's file system.
