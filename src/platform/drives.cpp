@@ -2,7 +2,6 @@
 // the host sets them, and a DOS name resolved to a host file on one. Every name is checked
 // as a DOS name before anything touches the host, so no name can reach outside its drive's
 // folder; names are matched without regard to letter case against what the folder holds.
-
 #include "platform/dos_names.h"
 #include "platform/file_layer.h"
 #include "platform/files.h"
@@ -39,10 +38,6 @@ Drive* DriveOf(char letter) {
   letter = Upper(letter);
   if (letter < 'A' || letter > 'H') return nullptr;
   return &TheDrives[static_cast<std::size_t>(letter - 'A')];
-}
-
-Drive& ProgramDrive() {
-  return TheProgramDrive;
 }
 
 FileBacking& Backing() {

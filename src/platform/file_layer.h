@@ -47,11 +47,13 @@ struct Drive {
   std::unique_ptr<FolderLock> lock;
   std::uint64_t lockBreaks = 0;
 };
-std::array<Drive, 8>& Drives();  // A-H
-Drive* DriveOf(char letter);     // either case; nullptr beyond H
-Drive& ProgramDrive();           // the current drive: the program's own folder
-FileBacking& Backing();          // where every drive's folder lives
+// Drives A-H. The current drive, which a name without a letter means (the program's own
+// folder), is reached only through ParseName.
+std::array<Drive, 8>& Drives();
+Drive* DriveOf(char letter);  // either case; nullptr beyond H
+FileBacking& Backing();       // where every drive's folder lives
 
+// A name as the program gave it ("A:sales.lst"), checked and resolved to its drive.
 struct Location {
   Drive* drive = nullptr;
   std::string dosName;  // "NAME.EXT" in capitals, code page 437
@@ -69,7 +71,8 @@ ErrorCode CheckDrive(const Drive& drive, bool change);
 // The host name of the plain file that the DOS name means, if the folder holds one. The
 // spelling in capitals wins, so when it is there the folder is not listed.
 ErrorCode FindEntry(Drive& drive, const std::string& dosName, std::optional<std::string>& hostName);
-// The host name of the plain file that must be there to be read: 53 when there is none.
+// The host name of a plain file to be read: the drive ready and its folder there, and 53
+// when there is no such file.
 ErrorCode FindExisting(const Location& where, std::string& hostName);
 // The host name a file written under the DOS name goes to: the one it has, else its
 // spelling in capitals.
