@@ -15,8 +15,8 @@
 
 #include "base/base.h"
 #include "base/program_state.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "support/memory_backing.h"
 
 namespace fuzz {
 

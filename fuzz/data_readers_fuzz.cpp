@@ -20,8 +20,8 @@
 #include "base/program_state.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "support/memory_backing.h"
 #include "data_inputs.h"
 
 namespace {

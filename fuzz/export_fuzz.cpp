@@ -18,10 +18,10 @@
 #include "base/base.h"
 #include "base/flow.h"
 #include "base/program_state.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
 #include "data_inputs.h"
 #include "top/export.h"
+#include "support/memory_backing.h"
 
 namespace {
 

@@ -26,8 +26,9 @@
 #include "top/top.h"
 #include "base/flow.h"
 #include "base/program_state.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "support/memory_backing.h"
+#include "support/operation_faults.h"
 
 namespace fuzz {
 

@@ -17,9 +17,10 @@ run_packages=(g++ cmake make pkg-config libncurses-dev zlib1g-dev libcairo2-dev
 # The tests: GoogleTest, libpng to read pictures back and nlohmann-json to read the JSON
 # dumps (the scenario runner), tmux for the terminal test, groff to check the man page,
 # ghostscript to render the PDF pages back, python3 to read the export's CSV and JSON back
-# with its own csv and json modules; the distribution's own clang with its libFuzzer and
-# sanitizer runtimes for the fuzz harnesses; the window test runs under Xvfb, typed into
-# with xdotool, screenshots by ImageMagick.
+# with its own csv and json modules and to look for files that depend on each other; the
+# distribution's own clang with its libFuzzer and sanitizer runtimes for the fuzz
+# harnesses; the window test runs under Xvfb, typed into with xdotool, screenshots by
+# ImageMagick.
 test_packages=(libgtest-dev libpng-dev nlohmann-json3-dev tmux groff-base ghostscript python3
   clang libclang-rt-dev xvfb xdotool imagemagick)
 # The terminal host tested in the terminals people have, under Xvfb (kitty on Mesa's

@@ -49,9 +49,3 @@ std::optional<int> RunFileCommand(int argc, char** argv) {
   }
   return std::nullopt;
 }
-
-int RefuseCommand(Command command, const std::string& why) {
-  std::cerr << CommandOf(command).name << ": " << why << '\n'
-            << "usage: " << UsageLine(command) << '\n';
-  return 2;
-}

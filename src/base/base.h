@@ -45,11 +45,6 @@ void ArmKeys();
 void RefuseKey();
 void ToggleKeyRow();  // F7
 
-// ---- Ways out of an activity (flow.h) ----
-[[noreturn]] void MainMenu();  // abandons every activity: throws GoToMainMenu
-[[noreturn]] void MenuWait();  // abandons every activity: throws GoToMenuWait
-[[noreturn]] void ExitProgram();
-
 // ---- Error recovery ----
 void ErrorRecovery(ErrorCode code, OperationSite site);
 [[noreturn]] void FatalErrorScreen(ErrorCode code, OperationSite site);

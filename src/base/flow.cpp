@@ -1,5 +1,5 @@
 // The ways out of an activity that handlers and messages take.
-#include "base/base.h"
+#include "base/flow.h"
 
 void MainMenu() {
   throw GoToMainMenu{};

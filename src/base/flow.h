@@ -15,3 +15,8 @@ struct GoToMenuWait {};
 struct Fallback {
   OperationSite site;
 };
+
+[[noreturn]] void MainMenu();  // abandons every activity: throws GoToMainMenu
+[[noreturn]] void MenuWait();  // abandons every activity: throws GoToMenuWait
+// Clears the screen in text mode, closes every file and ends the run: throws ProgramEnd.
+[[noreturn]] void ExitProgram();

@@ -48,9 +48,9 @@
 #define fprintf ORBI_POISONED(fprintf)  // use WriteLine (platform/files.h)
 #define printf ORBI_POISONED(printf)  // use PrintText or PrintNumber (platform/console.h)
 #define vprintf ORBI_POISONED(vprintf)  // use PrintText or PrintNumber (platform/console.h)
-#define scanf ORBI_POISONED(scanf)  // use ReadKeyboardLine (platform/keyboard.h)
+#define scanf ORBI_POISONED(scanf)  // use ReadKeyboardLine (platform/line_editor.h)
 #define fscanf ORBI_POISONED(fscanf)  // use ReadItem or ReadNumberItem (platform/files.h)
-#define getchar ORBI_POISONED(getchar)  // use WaitKey or PollKey (platform/keyboard.h)
+#define getchar ORBI_POISONED(getchar)  // use WaitKey (platform/key_wait.h)
 #define putchar ORBI_POISONED(putchar)  // use PrintText (platform/console.h)
 #define perror ORBI_POISONED(perror)  // use RaiseError (platform/errors.h)
 #define tmpfile ORBI_POISONED(tmpfile)  // use OpenOutput (platform/files.h)
@@ -60,16 +60,16 @@
 #define setenv ORBI_POISONED(setenv)  // none: the program's settings are the answers at start
 #define system ORBI_POISONED(system)  // none: the program runs no other program
 #define popen ORBI_POISONED(popen)  // none: the program runs no other program
-#define exit ORBI_POISONED(exit)  // use ExitProgram (base/base.h)
-#define quick_exit ORBI_POISONED(quick_exit)  // use ExitProgram (base/base.h)
-#define _Exit ORBI_POISONED(_Exit)  // use ExitProgram (base/base.h)
+#define exit ORBI_POISONED(exit)  // use ExitProgram (base/flow.h)
+#define quick_exit ORBI_POISONED(quick_exit)  // use ExitProgram (base/flow.h)
+#define _Exit ORBI_POISONED(_Exit)  // use ExitProgram (base/flow.h)
 #define dlopen ORBI_POISONED(dlopen)  // none: the hosts load the libraries they need
 #define dlsym ORBI_POISONED(dlsym)  // none: the hosts load the libraries they need
 // The C++ library's streams and the host's file system.
 #define cout ORBI_POISONED(cout)  // use PrintText or PrintNumber (platform/console.h)
 #define cerr ORBI_POISONED(cerr)  // use RaiseError (platform/errors.h)
 #define clog ORBI_POISONED(clog)  // use RaiseError (platform/errors.h)
-#define cin ORBI_POISONED(cin)  // use WaitKey or ReadKeyboardLine (platform/keyboard.h)
+#define cin ORBI_POISONED(cin)  // use ReadKeyboardLine (platform/line_editor.h)
 #define ifstream ORBI_POISONED(ifstream)  // use OpenInput and ReadLine (platform/files.h)
 #define ofstream ORBI_POISONED(ofstream)  // use OpenOutput and WriteLine (platform/files.h)
 #define fstream ORBI_POISONED(fstream)  // use OpenRecords or ReadRecord (platform/files.h)

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/picture.h"
+#include "platform/console.h"
 
 // The dot bits (U+2800 + bits) of a cell given as 8 rows, leftmost pixel in bit 7. A dot
 // stands for 4 pixel columns by 2 pixel rows and is lit when any of them is.

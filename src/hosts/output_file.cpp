@@ -8,17 +8,15 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <set>
 #include <vector>
 
 #include "hosts/end_signals.h"
-#include "platform/file_backing.h"
+#include "platform/host_folders.h"
 
 namespace {
 
@@ -104,21 +102,6 @@ void DropPending(int& slot) {
 
 // ---- Names ----
 
-// A scratch name no other file has and no run gives twice: the process, a count and a
-// random part.
-std::string NextScratchName() {
-  static std::mt19937_64 random(std::random_device{}());
-  static long count = 0;
-  char tail[17];
-  std::snprintf(tail, sizeof tail, "%016llx", static_cast<unsigned long long>(random()));
-  return ".orbiplot-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(++count) + "-" +
-         tail;
-}
-
-std::string Beside(const std::string& folder, const std::string& name) {
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   return folder.empty() ? "." : folder;
@@ -156,7 +139,7 @@ int DescriptorNamed(const std::string& path) {
     const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
     if (length <= 0) return -1;
     const std::string link(target, static_cast<std::size_t>(length));
-    current = link.front() == '/' ? link : Beside(folder, link);
+    current = link.front() == '/' ? link : HostPath(folder, link);
   }
   return -1;
 }
@@ -199,13 +182,7 @@ bool OutputFile::Open(const std::string& path, std::string& error, OutputDurabil
     return false;
   }
   if (const int named = DescriptorNamed(path); named >= 0) {
-    fd_ = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) {
-      error = Reason(errno);
-      return false;
-    }
-    ownsFd_ = true;
-    return true;
+    return WriteThrough(::fcntl(named, F_DUPFD_CLOEXEC, 0), error);
   }
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
@@ -215,13 +192,7 @@ bool OutputFile::Open(const std::string& path, std::string& error, OutputDurabil
     }
     // A pipe or a device takes the bytes as they come.
     if (!S_ISREG(info.st_mode)) {
-      fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      if (fd_ < 0) {
-        error = Reason(errno);
-        return false;
-      }
-      ownsFd_ = true;
-      return true;
+      return WriteThrough(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY), error);
     }
   }
   target_ = path;
@@ -230,6 +201,18 @@ bool OutputFile::Open(const std::string& path, std::string& error, OutputDurabil
     Abandon();
     return false;
   }
+  return true;
+}
+
+// The bytes go to a descriptor of its own as they are (-1: it could not be had, errno says
+// why).
+bool OutputFile::WriteThrough(int fd, std::string& error) {
+  if (fd < 0) {
+    error = Reason(errno);
+    return false;
+  }
+  fd_ = fd;
+  ownsFd_ = true;
   return true;
 }
 
@@ -285,7 +268,7 @@ bool OutputFile::NameScratch() {
 bool OutputFile::UnderNewScratchName(const std::function<bool(const std::string&)>& make,
                                      int& error) {
   for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-    const std::string scratch = Beside(folder_, NextScratchName());
+    const std::string scratch = HostPath(folder_, NewScratchName());
     pending_ = AddPending(scratch);
     if (make(scratch)) {
       scratch_ = scratch;
@@ -310,16 +293,7 @@ std::string OutputFile::WriteFailure() const {
 }
 
 bool OutputFile::Flush() {
-  std::size_t done = 0;
-  while (writeError_ == 0 && done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      writeError_ = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (writeError_ == 0) writeError_ = WriteAll(fd_, buffer_);
   buffer_.clear();
   return writeError_ == 0;
 }

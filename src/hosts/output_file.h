@@ -47,6 +47,7 @@ class OutputFile {
 
  private:
   bool Flush();
+  bool WriteThrough(int fd, std::string& error);
   bool OpenScratch(std::string& error);
   bool NameScratch();
   bool UnderNewScratchName(const std::function<bool(const std::string&)>& make, int& error);

@@ -15,7 +15,6 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/numbers.h"
-#include "platform/picture.h"
 
 namespace {
 

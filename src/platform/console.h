@@ -22,6 +22,17 @@ using ScreenImage = std::array<std::uint8_t, ScreenImageSize>;
 constexpr int ScreenImageOffset(int x, int y) {
   return 8192 * (y & 1) + 80 * (y >> 1) + (x >> 3);
 }
+// The 8 rows of the text cell at (row, column), counted from 1, of a display memory, the
+// leftmost pixel of each in bit 7.
+inline std::array<std::uint8_t, 8> CellPixels(const ScreenImage& display, int row, int column) {
+  std::array<std::uint8_t, 8> rows{};
+  const int x = 8 * (column - 1);
+  for (int r = 0; r < 8; ++r) {
+    const int y = 8 * (row - 1) + r;
+    rows[static_cast<std::size_t>(r)] = display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
+  }
+  return rows;
+}
 
 enum class ScreenMode { Text, Graphics };
 

@@ -76,18 +76,11 @@ struct UnhandledError {
   OperationSite site;
 };
 
-// ---- A test hook: a chosen failure at the n-th guarded operation ----
-// Every operation that takes a site counts itself once per call (its retries are not
-// counted again), from 1 after the last FailOperationAt. The n-th fails once with `code`
-// before it is tried, exactly as a real failure of its first attempt would; n = 0 fails
-// none. With FailAction::Stop the process stops itself there instead (SIGSTOP), for a
-// test that kills it at that instant; continued, it goes on with the operation. An
-// observer, when set, is told the site of every counted operation. Only tests call these:
-// no option of the program reaches them.
-enum class FailAction { Raise, Stop };
-void FailOperationAt(long n, ErrorCode code, FailAction action = FailAction::Raise);
-long GuardedOperationCount();
-using GuardedObserver = void (*)(OperationSite site);
-void ObserveGuardedOperations(GuardedObserver observer);  // nullptr: none
-// Called by each guarded operation before its first attempt.
+// Called by each guarded operation (every operation that takes a site) once per call,
+// before its first attempt; its retries do not call it again.
 void GuardedOperation(OperationSite site);
+// What GuardedOperation hands the site to: the tests' support sets it, to fail a chosen
+// operation or to see the sites go by (tests/support/operation_faults.h); the program
+// never does. nullptr: nothing.
+using GuardedOperationHook = void (*)(OperationSite site);
+void SetGuardedOperationHook(GuardedOperationHook hook);

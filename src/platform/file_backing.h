@@ -1,5 +1,6 @@
 // Where the drives' files really live. The DOS file layer reaches the host only through a
-// FileBacking: the host's folders normally, a store in memory for tests and fuzzing.
+// FileBacking: the host's folders (platform/host_folders.h) normally, a store in memory
+// for tests and fuzzing (tests/support/memory_backing.h).
 //
 // A file is addressed by a folder and a name inside it; the names given here are host
 // names exactly as the folder holds them (the DOS layer does the case-blind matching).
@@ -11,9 +12,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,89 +90,15 @@ class FileBacking {
   virtual bool HoldsAlready(const std::string& folder, const std::string& name,
                             std::string_view bytes);
 
-  // Conveniences on top: a whole file, or its first bytes, through one handle.
+  // A convenience on top: up to `length` bytes of a file from `offset`, through one handle.
   HostError ReadRange(const std::string& folder, const std::string& name, std::uint64_t offset,
                       std::size_t length, std::string& bytes);
-  HostError ReadWhole(const std::string& folder, const std::string& name, std::string& bytes);
 };
 
-// The system's error number of the host failure a backing reported last, 0 when none was
-// reported since ForgetHostErrno (the store in memory reports none): the words a message
-// gives for why a file could not be read.
-int LastHostErrno();
-void ForgetHostErrno();
-
-// Whether a host name is one of the program's scratch files (which are no DOS names, so
-// no chooser or lookup ever sees them).
+// The program's scratch files are the host names that begin so (no DOS names, so no
+// chooser or lookup ever sees them).
+inline constexpr std::string_view ScratchPrefix = ".orbiplot-scratch-";
 bool IsScratchName(std::string_view name);
-
-// The host's own folders (POSIX calls; errno mapped onto HostError).
-class HostFolderBacking : public FileBacking {
- public:
-  HostError CheckFolder(const std::string& folder) override;
-  HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override;
-  HostError Inspect(const std::string& folder, const std::string& name) override;
-  HostError OpenRead(const std::string& folder, const std::string& name,
-                     std::unique_ptr<ReadHandle>& handle) override;
-  HostError CreateScratch(const std::string& folder, std::string& name,
-                          std::unique_ptr<WriteHandle>& handle) override;
-  HostError Rename(const std::string& folder, const std::string& from,
-                   const std::string& to) override;
-  HostError Remove(const std::string& folder, const std::string& name) override;
-  HostError LockFolder(const std::string& folder, std::unique_ptr<FolderLock>& lock) override;
-  void RemoveStaleScratch(const std::string& folder,
-                          const std::vector<std::string>& names) override;
-  bool HoldsAlready(const std::string& folder, const std::string& name,
-                    std::string_view bytes) override;
-};
-
-// Folders and files held in memory. Folders exist once added; a folder can be made
-// unreadable or read-only, and a size limit makes writes fail as on a full disk. A file
-// opened for reading keeps the bytes it had, as a host file does when it is replaced.
-class MemoryBacking : public FileBacking {
- public:
-  void AddFolder(const std::string& folder);
-  void AddSubfolder(const std::string& folder, const std::string& name);  // not a plain file
-  // Puts a new file under the name (an open reader keeps the old one).
-  void SetFile(const std::string& folder, const std::string& name, std::string bytes);
-  bool HasFile(const std::string& folder, const std::string& name) const;
-  std::string FileBytes(const std::string& folder, const std::string& name) const;
-  void SetUnreadable(const std::string& folder, bool unreadable);
-  void SetReadOnly(const std::string& folder, bool readOnly);
-  void SetSpaceLimit(std::uint64_t bytes);  // total bytes of all files; default unlimited
-  // Every access from now on fails with this error (None: back to normal).
-  void FailEverything(HostError error);
-
-  HostError CheckFolder(const std::string& folder) override;
-  HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override;
-  HostError Inspect(const std::string& folder, const std::string& name) override;
-  HostError OpenRead(const std::string& folder, const std::string& name,
-                     std::unique_ptr<ReadHandle>& handle) override;
-  HostError CreateScratch(const std::string& folder, std::string& name,
-                          std::unique_ptr<WriteHandle>& handle) override;
-  HostError Rename(const std::string& folder, const std::string& from,
-                   const std::string& to) override;
-  HostError Remove(const std::string& folder, const std::string& name) override;
-  HostError LockFolder(const std::string& folder, std::unique_ptr<FolderLock>& lock) override;
-  void RemoveStaleScratch(const std::string& folder,
-                          const std::vector<std::string>& names) override;
-
- private:
-  using Bytes = std::shared_ptr<std::string>;
-  struct Folder {
-    std::map<std::string, Bytes> files;
-    std::set<std::string> subfolders;
-    bool unreadable = false;
-    bool readOnly = false;
-  };
-  class Writer;
-  Folder* Find(const std::string& folder);
-  std::uint64_t UsedSpace() const;
-  HostError CheckChange(const std::string& folder, Folder*& f);
-  HostError Append(const std::string& folder, const std::string& name, std::string_view bytes);
-
-  std::map<std::string, Folder> folders_;
-  std::uint64_t spaceLimit_ = UINT64_MAX;
-  HostError failure_ = HostError::None;
-  long scratchCount_ = 0;
-};
+// A scratch name no other file has and no run gives twice: the prefix, the process, a
+// count and a random part.
+std::string NewScratchName();

@@ -1,22 +1,30 @@
 // DOS files: drive letters A-H mapped onto host folders, DOS names checked before anything
-// touches the host, channels for text and record files, delete, rename, listing.
+// touches the host, channels for text and record files, rename, listing.
 //
 // A name is "X:NAME.EXT" or "NAME.EXT" (the current drive: the program's own folder).
 // Names are matched without regard to letter case against what the folder holds; DOS
-// names are code page 437, spelt in UTF-8 on the host.
+// names are code page 437, spelt in UTF-8 on the host (platform/dos_names.h).
 //
 // A drive's folder may be used by other programs at the same time: a file is read through
 // the one handle it was opened with, and every file written replaces its name in one
 // rename, never through a link.
+//
+// This is the file layer as the program and the hosts see it. Behind it, one file a job:
+// drives.cpp (the drives, their folders and states, a name resolved on one, the listing),
+// folder_names.cpp (a folder's names, kept between listings), scratch_file.cpp (a file
+// written under a scratch name and renamed into place), channels.cpp (opening and closing,
+// the read under way), text_and_records.cpp (lines, items and records read and lines
+// written), whole_files.cpp (rename, replace, the test for a file, the image files' whole
+// reads and writes), drive_lock.cpp (the drives' locks and the key waits); what they share
+// is platform/file_layer.h.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 
@@ -52,7 +60,6 @@ void WriteLine(int channel, std::string_view text, OperationSite site);  // text
 std::string ReadRecord(int channel, OperationSite site);  // the next record
 std::string ReadRecord(int channel, long recordNumber, OperationSite site);
 
-void DeleteFile(std::string_view name, OperationSite site);  // 53 when missing
 // 58 when a file of the new name exists.
 void RenameFile(std::string_view oldName, std::string_view newName, OperationSite site);
 // Renames over an existing file in one step, which keeps its host name.
@@ -76,15 +83,6 @@ ReadFile LastReadFile(ErrorCode code);
 // name, at most 50: each "NAME    .EXT" (8 + "." + 3, capitals, blank-padded).
 std::vector<std::string> DirectoryListing(char drive, std::string_view extension,
                                           OperationSite site);
-
-// The DOS form of a host name, as the drives list it, when it is a DOS name at all: valid
-// UTF-8 whose every character the code page has, and a valid name in it; in capitals
-// (a-z only), no point at its end.
-std::optional<std::string> DosFormOfHostName(std::string_view hostName);
-
-// Whether the name is a valid DOS name (base 1-8 characters, extension 0-3, allowed
-// characters only); the drive prefix, if any, is not part of the check.
-bool IsValidDosName(std::string_view name);
 
 // Serialises steps that must go together with any other program using the drive's folder
 // (a file written and read back, say): an advisory lock on the folder, held while this

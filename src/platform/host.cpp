@@ -1,11 +1,6 @@
 // The host in use and the exit status it ends a run with.
 #include "platform/host.h"
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-
 namespace {
 Host* ActiveHost = nullptr;
 int HostEndStatus = 0;
@@ -23,13 +18,4 @@ void SetEndStatus(int status) {
 }
 int EndStatus() {
   return HostEndStatus;
-}
-
-void ResetMachine() {
-  ResetConsole();
-  ResetKeyboard();
-  ResetFiles();
-  SetFileBacking(nullptr);
-  ResetPrinter();
-  SetEndStatus(0);
 }

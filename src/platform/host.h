@@ -27,11 +27,6 @@ Host* CurrentHost();
 void SetEndStatus(int status);
 int EndStatus();
 
-// The whole PC as at power-on: screen, keyboard, drives and channels (on the host's own
-// folders), printer, and the end status. The armed handler, the host and the test hook of
-// errors are left as they are.
-void ResetMachine();
-
 // Thrown to end the program: by ExitProgram, by the end of a key script, by the
 // fatal-error screen. Only main catches it.
 struct ProgramEnd {

@@ -1,5 +1,4 @@
-// The PC keyboard: the key queue, the function-key traps and their check points, and the
-// one-line editor.
+// The PC keyboard: the key queue and the function-key traps with their check points.
 //
 // A press of F1-F10 whose trap is on or held never joins the queue: it is remembered on
 // its key (one press a key; a second press before it is handled is lost) together with
@@ -10,11 +9,7 @@
 
 #include <array>
 #include <deque>
-#include <optional>
-#include <vector>
 
-#include "platform/console.h"
-#include "platform/files_internal.h"
 #include "platform/host.h"
 
 namespace {
@@ -22,8 +17,6 @@ namespace {
 constexpr int TrapCount = 10;
 // Type-ahead beyond this is dropped, so that no stream of keys can exhaust memory.
 constexpr std::size_t MaxQueuedKeys = 4096;
-// The longest reply the line editor takes.
-constexpr std::size_t MaxLineLength = 255;
 
 struct Trap {
   KeyHandler handler = nullptr;
@@ -87,87 +80,6 @@ void RunTrap(int n) {
   if (trap.handler != nullptr) trap.handler();
 }
 
-// ---- The line editor ----
-
-struct CellPosition {
-  int row;
-  int column;
-};
-
-void EraseLast(std::string& text, std::vector<CellPosition>& positions) {
-  const CellPosition at = positions.back();
-  positions.pop_back();
-  text.pop_back();
-  SetCursor(at.row, at.column);
-  PrintText(" ");
-  SetCursor(at.row, at.column);
-}
-
-// Echoes typed characters until Enter; the cursor then goes to the next row.
-std::string EditLine() {
-  std::string text;
-  std::vector<CellPosition> positions;  // where each typed character was echoed
-  for (;;) {
-    const std::string key = WaitKey();
-    if (IsExtendedKey(key)) continue;
-    const int code = FirstCode(key);
-    if (code == 13) {
-      PrintText("", true);
-      return text;
-    }
-    if (code == 8) {
-      if (!text.empty()) EraseLast(text, positions);
-    } else if (code == 27) {
-      while (!text.empty()) EraseLast(text, positions);
-    } else if (code >= 32) {
-      if (text.size() >= MaxLineLength) {
-        SoundBell();
-        continue;
-      }
-      positions.push_back(CellPosition{CursorRow(), CursorColumn()});
-      text += key[0];
-      PrintText(key.substr(0, 1));
-    }
-  }
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-// The reply as one text item: nothing when it must be typed again.
-std::optional<std::string> ParseReply(std::string_view line) {
-  const std::string_view reply = TrimBlanks(line);
-  if (!reply.empty() && reply.front() == '"') {
-    const std::string_view afterQuote = line.substr(line.find('"') + 1);
-    const auto close = afterQuote.find('"');
-    if (close == std::string_view::npos) return std::string(afterQuote);
-    // Only blanks may follow the closing quote.
-    if (!TrimBlanks(afterQuote.substr(close + 1)).empty()) return std::nullopt;
-    return std::string(afterQuote.substr(0, close));
-  }
-  if (reply.find(',') != std::string_view::npos) return std::nullopt;
-  return std::string(reply);
-}
-
-// No lock of a drive is held while a person is waited for; what was listed may have
-// changed meanwhile.
-class KeyWaitScope {
- public:
-  KeyWaitScope() { dos_files::BeforeKeyWait(); }
-  ~KeyWaitScope() { dos_files::AfterKeyWait(); }
-  KeyWaitScope(const KeyWaitScope&) = delete;
-  KeyWaitScope& operator=(const KeyWaitScope&) = delete;
-};
-
-void WaitForHost(Host& host) {
-  const KeyWaitScope waiting;
-  host.WaitEvent();
-}
-
 void RunDueTraps() {
   while (SuspendDepth == 0 && PressesWaiting > 0) {
     const int due = DueTrap();
@@ -186,17 +98,6 @@ std::string PollKey() {
   std::string key = std::move(Queue.front());
   Queue.pop_front();
   return key;
-}
-
-std::string WaitKey() {
-  for (;;) {
-    std::string key = PollKey();
-    if (!key.empty()) return key;
-    Host* host = CurrentHost();
-    // Without a host no key can ever come: the run is over.
-    if (host == nullptr) throw ProgramEnd{EndStatus()};
-    WaitForHost(*host);
-  }
 }
 
 bool ScrollLockOn() {
@@ -242,27 +143,6 @@ SuspendTraps::SuspendTraps() {
 }
 SuspendTraps::~SuspendTraps() {
   --SuspendDepth;
-}
-
-std::string ReadKeyboardLine(std::string_view prompt) {
-  for (;;) {
-    PrintText(prompt);
-    PrintText("? ");
-    const bool wasVisible = CursorVisible();
-    SetCursor(CursorRow(), CursorColumn(), true);
-    std::string line;
-    {
-      SuspendTraps editing;
-      line = EditLine();
-    }
-    SetCursor(CursorRow(), CursorColumn(), wasVisible);
-    if (std::optional<std::string> reply = ParseReply(line)) {
-      // Function keys pressed while editing act now.
-      CheckPoint();
-      return *reply;
-    }
-    PrintText("?Redo from start", true);
-  }
 }
 
 // ---- The host's side ----

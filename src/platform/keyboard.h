@@ -1,5 +1,6 @@
 // The PC keyboard: a key queue, Scroll Lock, the function-key traps with their check
-// points, and the one-line editor.
+// points. Waiting for a key is platform/key_wait.h, the one-line editor
+// platform/line_editor.h.
 //
 // A key is text: empty (nothing waiting), one character (Enter 13, Backspace 8, Escape 27,
 // printable codes), or two characters, code 0 and a scan code, for an extended key.
@@ -38,8 +39,7 @@ inline int FirstCode(std::string_view key) {
 }
 
 // ---- The program's side ----
-std::string PollKey();  // never waits; a check point
-std::string WaitKey();  // PollKey until a key arrives, the host waiting between polls
+std::string PollKey();  // never waits; a check point (WaitKey, platform/key_wait.h, waits)
 bool ScrollLockOn();
 
 using KeyHandler = void (*)();
@@ -62,12 +62,6 @@ class SuspendTraps {
   SuspendTraps(const SuspendTraps&) = delete;
   SuspendTraps& operator=(const SuspendTraps&) = delete;
 };
-
-// Prints the prompt and "? ", lets the user edit one line, returns it after Enter:
-// blanks around it dropped, a leading double quote takes the text up to the next one,
-// a comma outside quotes gives "?Redo from start" and the prompt again. Trapped keys
-// act only after Enter.
-std::string ReadKeyboardLine(std::string_view prompt);
 
 // ---- The host's side ----
 // A key press arrives: a trapped function key is taken out at once, any other key (or an

@@ -29,16 +29,6 @@ std::vector<std::uint8_t> DisplayBits(const ScreenImage& display) {
   return bits;
 }
 
-std::array<std::uint8_t, 8> CellPixels(const ScreenImage& display, int row, int column) {
-  std::array<std::uint8_t, 8> rows{};
-  const int x = 8 * (column - 1);
-  for (int r = 0; r < 8; ++r) {
-    const int y = 8 * (row - 1) + r;
-    rows[static_cast<std::size_t>(r)] = display[static_cast<std::size_t>(ScreenImageOffset(x, y))];
-  }
-  return rows;
-}
-
 std::vector<std::uint8_t> ScreenBits(const ConsoleState& console) {
   return console.mode == ScreenMode::Graphics ? DisplayBits(console.display) : TextBits(console);
 }

@@ -4,7 +4,6 @@
 // pixels, one byte each, lit 255 and background 0.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,10 +13,6 @@ inline constexpr int PictureRowBytes = ScreenWidth / 8;
 
 // The display memory's picture: its interleaved rows put in order.
 std::vector<std::uint8_t> DisplayBits(const ScreenImage& display);
-
-// The 8 rows of the text cell at (row, column), counted from 1, of a display memory, the
-// leftmost pixel of each in bit 7.
-std::array<std::uint8_t, 8> CellPixels(const ScreenImage& display, int row, int column);
 
 // What the screen shows: in graphics mode the display memory, in text mode the cells drawn
 // with the font (no cursor).

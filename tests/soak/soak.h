@@ -33,8 +33,8 @@
 #include "hosts/headless_host.h"
 #include "hosts/key_script.h"
 #include "platform/cp437.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "support/memory_backing.h"
 
 namespace soak {
 

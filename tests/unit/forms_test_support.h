@@ -17,8 +17,8 @@
 #include "base/sites.h"
 #include "parts/forms/forms.h"
 #include "hosts/key_script.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "support/memory_backing.h"
 #include "test_pc.h"
 
 namespace forms_test {

@@ -17,9 +17,9 @@
 
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/file_backing.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "support/memory_backing.h"
 #include "test_pc.h"
 
 namespace {
@@ -95,7 +95,6 @@ TEST_F(FilesTest, RefusedNamesRaise64BeforeTheHostIsTouched) {
     EXPECT_EQ(Raised(Site, [&] { OpenInput(1, name, Site); }), ErrorCode::BadFileName) << name;
     EXPECT_EQ(Raised(Site, [&] { OpenOutput(1, name, Site); }), ErrorCode::BadFileName) << name;
     EXPECT_EQ(Raised(Site, [&] { OpenRecords(1, name, 4, Site); }), ErrorCode::BadFileName) << name;
-    EXPECT_EQ(Raised(Site, [&] { DeleteFile(name, Site); }), ErrorCode::BadFileName) << name;
     EXPECT_EQ(Raised(Site, [&] { FileExists(name, Site); }), ErrorCode::BadFileName) << name;
     EXPECT_EQ(Raised(Site, [&] { RenameFile("A:OK.TXT", name, Site); }), ErrorCode::BadFileName);
     EXPECT_EQ(Raised(Site, [&] { RenameFile(name, "A:OK.TXT", Site); }), ErrorCode::BadFileName);
@@ -403,24 +402,20 @@ TEST_F(FilesTest, RecordsCountFromOneAndReadZeroBytesBeyondTheEnd) {
   EXPECT_EQ(disk.FileBytes(Folder, "DATA.DTA"), "AAAABBBBCC");  // never written
 }
 
-// ---- Delete, rename, replace ----
+// ---- Rename, replace ----
 
-TEST_F(FilesTest, DeleteRenameAndReplace) {
+TEST_F(FilesTest, RenameAndReplace) {
   disk.SetFile(Folder, "scrn.tmp", "new");
   disk.SetFile(Folder, "Old.plt", "old");
   EXPECT_EQ(Raised(Site, [] { RenameFile("A:SCRN.TMP", "A:OLD.PLT", Site); }),
             ErrorCode::FileAlreadyExists);
   EXPECT_EQ(Raised(Site, [] { RenameFile("A:NONE.TMP", "A:X.PLT", Site); }),
             ErrorCode::FileNotFound);
-  EXPECT_EQ(Raised(Site, [] { DeleteFile("A:NONE.TMP", Site); }), ErrorCode::FileNotFound);
   EXPECT_EQ(disk.FileBytes(Folder, "Old.plt"), "old");
 
   RenameFile("A:SCRN.TMP", "A:sales.plt", Site);
   EXPECT_FALSE(disk.HasFile(Folder, "scrn.tmp"));
   EXPECT_EQ(disk.FileBytes(Folder, "SALES.PLT"), "new");
-
-  DeleteFile("a:old.PLT", Site);
-  EXPECT_FALSE(disk.HasFile(Folder, "Old.plt"));
 
   // Replacing keeps the host name of the file replaced.
   disk.SetFile(Folder, "$CONFIG.TMP", "fresh");
@@ -448,16 +443,18 @@ TEST_F(FilesTest, RenameAcrossDrivesIsRefused) {
   EXPECT_TRUE(disk.HasFile(Folder, "X.TMP"));
 }
 
-// A handler that deletes the old file and asks for the rename again.
-void DeleteOldThenRetry(ErrorCode code, OperationSite) {
+// A handler that removes the old file from the disk and asks for the rename again.
+MemoryBacking* DiskOfHandler = nullptr;
+void RemoveOldThenRetry(ErrorCode code, OperationSite) {
   ASSERT_EQ(code, ErrorCode::FileAlreadyExists);
-  DeleteFile("A:OLD.PLT", Site);
+  EXPECT_EQ(DiskOfHandler->Remove(Folder, "OLD.PLT"), HostError::None);
 }
 
 TEST_F(FilesTest, RenameRepeatsAfterTheHandlerRemovedTheTarget) {
   disk.SetFile(Folder, "SCRN.TMP", "new");
   disk.SetFile(Folder, "OLD.PLT", "old");
-  ArmErrorHandler(DeleteOldThenRetry);
+  DiskOfHandler = &disk;
+  ArmErrorHandler(RemoveOldThenRetry);
   RenameFile("A:SCRN.TMP", "A:OLD.PLT", Site);
   EXPECT_EQ(disk.FileBytes(Folder, "OLD.PLT"), "new");
   EXPECT_FALSE(disk.HasFile(Folder, "SCRN.TMP"));
@@ -495,7 +492,6 @@ TEST_F(FilesTest, WriteProtectedDriveRefusesEveryChange) {
   EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "A:NEW.TXT", Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { OpenOutput(1, "A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { WriteLine(2, "x", Site); }), ErrorCode::DiskWriteProtected);
-  EXPECT_EQ(Raised(Site, [] { DeleteFile("A:KEEP.TXT", Site); }), ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { RenameFile("A:KEEP.TXT", "A:K.TXT", Site); }),
             ErrorCode::DiskWriteProtected);
   EXPECT_EQ(Raised(Site, [] { ReplaceFile("A:KEEP.TXT", "A:K.TXT", Site); }),
@@ -526,7 +522,6 @@ TEST_F(FilesTest, DriveNotReadyAtEveryOperation) {
       [] { ReadNumberItem(1, Site); },
       [] { ReadRecord(2, Site); },
       [] { WriteLine(3, "x", Site); },
-      [] { DeleteFile("A:IN.TXT", Site); },
       [] { RenameFile("A:IN.TXT", "A:Y.TXT", Site); },
       [] { FileExists("A:IN.TXT", Site); },
       [] { DirectoryListing('A', "TXT", Site); },
@@ -662,8 +657,6 @@ TEST_F(HostFilesTest, ReadsWritesAndListsRealFolders) {
   EXPECT_EQ(test_pc::ReadHostFile(drive + "/CFG.ORB"), "1,2\r\n\x1A");
   RenameFile("A:CFG.ORB", "A:DONE.ORB", Site);
   EXPECT_TRUE(std::filesystem::exists(drive + "/DONE.ORB"));
-  DeleteFile("A:done.orb", Site);
-  EXPECT_FALSE(std::filesystem::exists(drive + "/DONE.ORB"));
 }
 
 // A file written over holds exactly the new bytes, whether it was longer or shorter.

@@ -9,8 +9,8 @@
 
 #include "platform/console.h"
 #include "platform/errors.h"
-#include "platform/file_backing.h"
 #include "platform/files.h"
+#include "support/memory_backing.h"
 #include "test_pc.h"
 
 namespace {

@@ -192,7 +192,7 @@ TEST_F(RenderLayerTest, RegionCodesUseStrictComparisons) {
       {{11, -1}, 6}, {{0, 10.5f}, 8}, {{-0.1f, 0}, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RegionCode(c.p), c.code) << "(" << c.p.x << ", " << c.p.y << ")";
+    EXPECT_EQ(RegionCode(Graphics.ClipRect, c.p), c.code) << "(" << c.p.x << ", " << c.p.y << ")";
   }
 }
 
@@ -215,14 +215,14 @@ TEST_F(RenderLayerTest, SegmentsWhollyToOneSideAreRejected) {
       {{-5, 8}, {3, 16}},  // from the left to above, passing outside the corner
   };
   for (const auto& s : segments) {
-    EXPECT_FALSE(ClipSegment(s[0], s[1]).accepted);
+    EXPECT_FALSE(ClipSegment(Graphics.ClipRect, s[0], s[1]).accepted);
   }
   EXPECT_EQ(LitCount(), 0);
 }
 
 TEST_F(RenderLayerTest, SegmentFromInsideToAboveIsCutAtTheTop) {
   Layer(WidestArea(), 0, 10, 0, 10);
-  const ClippedSegment cut = ClipSegment({5, 5}, {5, 20});
+  const ClippedSegment cut = ClipSegment(Graphics.ClipRect, {5, 5}, {5, 20});
   ASSERT_TRUE(cut.accepted);
   EXPECT_EQ(cut.from, (PlotPoint{5, 5}));
   EXPECT_EQ(cut.to, (PlotPoint{5, 10}));
@@ -253,7 +253,7 @@ TEST_F(RenderLayerTest, SegmentsLeavingTheWindowAreCutAtThatEdge) {
       {{8, 6}, {-2, 11}, {0, 10}},   // above and left: cut at the top first
   };
   for (const Case& c : cases) {
-    const ClippedSegment cut = ClipSegment(c.from, c.to);
+    const ClippedSegment cut = ClipSegment(Graphics.ClipRect, c.from, c.to);
     ASSERT_TRUE(cut.accepted);
     EXPECT_EQ(cut.from, c.from);
     EXPECT_EQ(cut.to, c.cutTo) << c.to.x << "," << c.to.y;
@@ -262,8 +262,8 @@ TEST_F(RenderLayerTest, SegmentsLeavingTheWindowAreCutAtThatEdge) {
 
 TEST_F(RenderLayerTest, CornerRegionIsCutAtTheTopThenAtTheLeft) {
   Layer(WidestArea(), 0, 10, 0, 10);
-  EXPECT_EQ(RegionCode({-10, 12}), RegionLeft + RegionAbove);
-  const ClippedSegment cut = ClipSegment({-10, 12}, {5, 5});
+  EXPECT_EQ(RegionCode(Graphics.ClipRect, {-10, 12}), RegionLeft + RegionAbove);
+  const ClippedSegment cut = ClipSegment(Graphics.ClipRect, {-10, 12}, {5, 5});
   ASSERT_TRUE(cut.accepted);
   // The top cut leaves x near -5.71 (still left); the left cut then puts it on x = 0
   // at y = 10 - 5 * (40 / 7) / (75 / 7) = 7.33.
@@ -272,14 +272,14 @@ TEST_F(RenderLayerTest, CornerRegionIsCutAtTheTopThenAtTheLeft) {
   EXPECT_EQ(cut.to, (PlotPoint{5, 5}));
 
   // From above the corner straight into the window: the top cut alone suffices.
-  const ClippedSegment top = ClipSegment({-5, 15}, {5, 5});
+  const ClippedSegment top = ClipSegment(Graphics.ClipRect, {-5, 15}, {5, 5});
   ASSERT_TRUE(top.accepted);
   EXPECT_EQ(top.from, (PlotPoint{0, 10}));
 }
 
 TEST_F(RenderLayerTest, BothEndsOutsideAreBothCut) {
   Layer(WidestArea(), 0, 10, 0, 10);
-  const ClippedSegment cut = ClipSegment({-5, 5}, {15, 5});
+  const ClippedSegment cut = ClipSegment(Graphics.ClipRect, {-5, 5}, {15, 5});
   ASSERT_TRUE(cut.accepted);
   EXPECT_EQ(cut.from, (PlotPoint{0, 5}));
   EXPECT_EQ(cut.to, (PlotPoint{10, 5}));
@@ -313,14 +313,14 @@ TEST_F(RenderLayerTest, FarOffValuesAreCutWhereTheLineCrosses) {
   // The 32-bit product of the first cut overflows; the diagonal still crosses the window
   // from corner to corner.
   Layer(WidestArea(), 0, 10, 0, 10);
-  const ClippedSegment cut = ClipSegment({-1e25f, -1e25f}, {1e25f, 1e25f});
+  const ClippedSegment cut = ClipSegment(Graphics.ClipRect, {-1e25f, -1e25f}, {1e25f, 1e25f});
   ASSERT_TRUE(cut.accepted);
   EXPECT_NEAR(cut.from.x, 0, 1e-3);
   EXPECT_EQ(cut.from.y, 0);
   EXPECT_NEAR(cut.to.x, 10, 1e-3);
   EXPECT_EQ(cut.to.y, 10);
   // A line that passes far outside the window stays out.
-  EXPECT_FALSE(ClipSegment({2.4e38f, -1.6e38f}, {-2.1e38f, 1.7e30f}).accepted);
+  EXPECT_FALSE(ClipSegment(Graphics.ClipRect, {2.4e38f, -1.6e38f}, {-2.1e38f, 1.7e30f}).accepted);
 }
 
 TEST_F(RenderLayerTest, UpsideDownWindowDrawsNothingAndEnds) {
@@ -328,7 +328,7 @@ TEST_F(RenderLayerTest, UpsideDownWindowDrawsNothingAndEnds) {
   Layer(WidestArea(), 40, 1, 0, 10);
   const PlotPoint ends[][2] = {{{3, 5}, {50, 5}}, {{20, 5}, {20, 6}}, {{0, -5}, {60, 20}}};
   for (const auto& s : ends) {
-    EXPECT_FALSE(ClipSegment(s[0], s[1]).accepted);
+    EXPECT_FALSE(ClipSegment(Graphics.ClipRect, s[0], s[1]).accepted);
   }
   EXPECT_EQ(LitCount(), 0);
 }
@@ -392,10 +392,12 @@ TEST_F(RenderLayerTest, CutSegmentsStayInsideTheWindow) {
     for (int i = 0; i < 3000; ++i) {
       const PlotPoint from{coordinate(w.x1, w.x2), coordinate(w.y1, w.y2)};
       const PlotPoint to{coordinate(w.x1, w.x2), coordinate(w.y1, w.y2)};
-      const ClippedSegment cut = ClipSegment(from, to);
+      const ClippedSegment cut = ClipSegment(Graphics.ClipRect, from, to);
       if (cut.accepted) {
-        EXPECT_EQ(RegionCode(cut.from), 0) << from.x << "," << from.y << " " << to.x << "," << to.y;
-        EXPECT_EQ(RegionCode(cut.to), 0) << from.x << "," << from.y << " " << to.x << "," << to.y;
+        EXPECT_EQ(RegionCode(Graphics.ClipRect, cut.from), 0)
+            << from.x << "," << from.y << " " << to.x << "," << to.y;
+        EXPECT_EQ(RegionCode(Graphics.ClipRect, cut.to), 0)
+            << from.x << "," << from.y << " " << to.x << "," << to.y;
         EXPECT_TRUE(OnSegment(cut.from, from, to))
             << cut.from.x << "," << cut.from.y << " off " << from.x << "," << from.y << " " << to.x
             << "," << to.y;

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/file_backing.h"
+#include "support/memory_backing.h"
 #include "test_pc.h"
 
 extern char** environ;

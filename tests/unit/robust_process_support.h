@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/operation_faults.h"
 #include "test_pc.h"
 
 extern char** environ;

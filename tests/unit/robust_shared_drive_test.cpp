@@ -23,7 +23,8 @@
 #include "../../tools/mkdb.h"
 #include "top/top.h"
 #include "base/sites.h"
-#include "platform/file_backing.h"
+#include "platform/host_folders.h"
+#include "support/operation_faults.h"
 #include "robust_process_support.h"
 
 namespace {

@@ -23,8 +23,9 @@
 #include "base/flow.h"
 #include "base/program_state.h"
 #include "base/sites.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "support/memory_backing.h"
+#include "support/operation_faults.h"
 
 namespace robust {
 

@@ -24,8 +24,8 @@
 
 #include "base/program_state.h"
 #include "top/top.h"
-#include "platform/file_backing.h"
 #include "platform/pc.h"
+#include "support/memory_backing.h"
 
 namespace test_pc {
 

@@ -1,8 +1,8 @@
-// Cutting a segment to ClipRect by region codes: each end outside the rectangle is moved to
-// the rectangle's edge, above first, then below, right and left, until both ends are inside
-// (drawn) or both lie beyond one edge (nothing drawn).
+// Cutting a segment to the clip rectangle by region codes: each end outside the rectangle
+// is moved to the rectangle's edge, above first, then below, right and left, until both
+// ends are inside (drawn) or both lie beyond one edge (nothing drawn).
 #include "base/base.h"
-#include "parts/render/drawing_layer.h"
+#include "parts/render/clip.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ float Crossing(float a1, float a2, float edge, float b1, float b2) {
   return static_cast<float>(std::clamp(crossing, -largest, largest));
 }
 
-PlotPoint EdgeCrossing(int code, PlotPoint p1, PlotPoint p2) {
-  const PlotRect& c = Graphics.ClipRect;
+PlotPoint EdgeCrossing(const PlotRect& c, int code, PlotPoint p1, PlotPoint p2) {
   if (code >= RegionAbove) return {Crossing(p1.x, p2.x, c.y2, p1.y, p2.y), c.y2};
   if (code >= RegionBelow) return {Crossing(p1.x, p2.x, c.y1, p1.y, p2.y), c.y1};
   if (code >= RegionRight) return {c.x2, Crossing(p1.y, p2.y, c.x2, p1.x, p2.x)};
@@ -40,8 +39,7 @@ PlotPoint EdgeCrossing(int code, PlotPoint p1, PlotPoint p2) {
 
 }  // namespace
 
-int RegionCode(PlotPoint p) {
-  const PlotRect& c = Graphics.ClipRect;
+int RegionCode(const PlotRect& c, PlotPoint p) {
   int code = 0;
   if (p.x < c.x1) code += RegionLeft;
   if (p.x > c.x2) code += RegionRight;
@@ -50,18 +48,18 @@ int RegionCode(PlotPoint p) {
   return code;
 }
 
-ClippedSegment ClipSegment(PlotPoint from, PlotPoint to) {
-  int code1 = RegionCode(from);
-  int code2 = RegionCode(to);
+ClippedSegment ClipSegment(const PlotRect& clip, PlotPoint from, PlotPoint to) {
+  int code1 = RegionCode(clip, from);
+  int code2 = RegionCode(clip, to);
   for (int cuts = 0; cuts <= MaxCuts; ++cuts) {
     if (code1 == 0 && code2 == 0) return {true, from, to};
     if ((code1 & code2) != 0) break;
     if (code1 != 0) {
-      from = EdgeCrossing(code1, from, to);
-      code1 = RegionCode(from);
+      from = EdgeCrossing(clip, code1, from, to);
+      code1 = RegionCode(clip, from);
     } else {
-      to = EdgeCrossing(code2, from, to);
-      code2 = RegionCode(to);
+      to = EdgeCrossing(clip, code2, from, to);
+      code2 = RegionCode(clip, to);
     }
   }
   return {false, from, to};

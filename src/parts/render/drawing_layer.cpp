@@ -75,7 +75,7 @@ void MoveTo(float x, float y) {
 }
 
 void DrawTo(float x, float y) {
-  const ClippedSegment cut = ClipSegment(Graphics.CurrentPoint, {x, y});
+  const ClippedSegment cut = ClipSegment(Graphics.ClipRect, Graphics.CurrentPoint, {x, y});
   if (cut.accepted) {
     const Pixel from = ToPixel(cut.from.x, cut.from.y);
     const Pixel to = ToPixel(cut.to.x, cut.to.y);

@@ -9,22 +9,8 @@
 #include <vector>
 
 #include "base/program_state.h"
+#include "parts/render/clip.h"
 #include "platform/console.h"
-
-// A rectangle by its edges: left, right, bottom, top.
-struct PlotRect {
-  float x1 = 0;
-  float x2 = 0;
-  float y1 = 0;
-  float y2 = 0;
-  friend constexpr bool operator==(const PlotRect&, const PlotRect&) = default;
-};
-
-struct PlotPoint {
-  float x = 0;
-  float y = 0;
-  friend constexpr bool operator==(const PlotPoint&, const PlotPoint&) = default;
-};
 
 struct GraphicsState {
   PlotRect PlotViewport;  // screen fractions: 0..1 across, 0 (bottom)..1 (top) up
@@ -50,24 +36,10 @@ void SetViewport(const PlotRect& viewport);
 void SetWindow(float x1, float x2, float y1, float y2);
 void SetColour(float colour);  // 0..3 rounded; anything else is ignored
 void MoveTo(float x, float y);
-void DrawTo(float x, float y);  // the part inside ClipRect; the pen goes to (x, y)
+void DrawTo(float x, float y);  // the part inside ClipRect (ClipSegment); the pen goes to (x, y)
 Pixel ToPixel(float x, float y);
 // The plot area's edges on the 80 x 25 text grid as screen fractions.
 PlotRect PlotAreaViewport(const PlotConfig& config);
-
-// ---- Cutting lines to ClipRect ----
-inline constexpr int RegionLeft = 1;
-inline constexpr int RegionRight = 2;
-inline constexpr int RegionBelow = 4;
-inline constexpr int RegionAbove = 8;
-int RegionCode(PlotPoint p);
-
-struct ClippedSegment {
-  bool accepted = false;
-  PlotPoint from;
-  PlotPoint to;
-};
-ClippedSegment ClipSegment(PlotPoint from, PlotPoint to);
 
 // ---- Frame, grid and axes ----
 enum class ScaleMode { Grid, Axes };
