@@ -109,17 +109,17 @@ int RunAll(const std::vector<NamedFile>& files, int jobs, const FileRun& run,
     ++done;
     failed += outcome.status != 0;
     unsaid.emplace(i, outcome);
+    std::string said;
     for (auto it = unsaid.find(nextToSay); it != unsaid.end(); it = unsaid.find(++nextToSay)) {
-      std::string text = it->second.said;
+      said += it->second.said;
       if (!it->second.lost.empty()) {
-        text += "orbiplot: " + files[it->first].path + ": " + it->second.lost + "\n";
+        said += "orbiplot: " + files[it->first].path + ": " + it->second.lost + "\n";
       }
-      if (!text.empty()) progress.Say(text);
       unsaid.erase(it);
     }
-    progress.Count(done, failed);
+    progress.Report(done, failed, said);
   };
-  progress.Count(0, 0);
+  progress.Report(0, 0);
   const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs),
                                                              files.size()));
   const std::optional<int> signal = RunInWorkers(

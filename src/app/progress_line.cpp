@@ -46,18 +46,17 @@ void ProgressLine::Draw(const std::string& text) {
   drawn_ = std::chrono::steady_clock::now();
 }
 
-void ProgressLine::Say(std::string_view text) {
-  if (shown_) Clear();
-  std::cerr << text << std::flush;
-  if (shown_) Draw(Counts(done_, total_, failed_));
-}
-
-void ProgressLine::Count(std::size_t done, std::size_t failed) {
+void ProgressLine::Report(std::size_t done, std::size_t failed, std::string_view said) {
   done_ = done;
   failed_ = failed;
+  if (!said.empty()) {
+    if (shown_) Clear();
+    std::cerr << said << std::flush;
+  }
   if (!shown_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (width_ == 0 || now - drawn_ >= RedrawEvery) Draw(Counts(done_, total_, failed_));
+  if (!said.empty() || width_ == 0 || std::chrono::steady_clock::now() - drawn_ >= RedrawEvery) {
+    Draw(Counts(done_, total_, failed_));
+  }
 }
 
 void ProgressLine::End(const std::string& folder) {

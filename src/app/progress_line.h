@@ -15,10 +15,10 @@ class ProgressLine {
   // `shown`: whether the line is drawn at all (standard error is a terminal).
   ProgressLine(std::size_t total, bool shown);
 
-  // Says the text (whole lines) on standard error, the line after it.
-  void Say(std::string_view text);
-  // The counts so far; drawn again now and then, and always after a message.
-  void Count(std::size_t done, std::size_t failed);
+  // The counts so far, and what is to be said now (whole lines, or nothing): the text on
+  // standard error, then the line again; without a text the line is drawn again now and
+  // then.
+  void Report(std::size_t done, std::size_t failed, std::string_view said = {});
   // Replaces the line with the summary line, which names the folder of the outputs.
   void End(const std::string& folder);
   // Leaves the line as it stands, ended, for a run ended by a signal.
