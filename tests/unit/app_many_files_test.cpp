@@ -552,7 +552,7 @@ bool FilesWithoutNames(const fs::path& folder) {
 // Waits for every process left to this one (those whose parents have ended), each of which
 // must end by itself within a minute; those that do not are killed, with a failure.
 void WaitForTheLeft(std::string& failures) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (int status = 0;;) {
     const pid_t left = ::waitpid(-1, &status, WNOHANG);
     if (left < 0 && errno != EINTR) return;
@@ -560,6 +560,7 @@ void WaitForTheLeft(std::string& failures) {
     if (std::chrono::steady_clock::now() > giveUp) {
       failures += "a worker outlived the run\n";
       for (const pid_t child : ChildrenOf(::getpid())) ::kill(child, SIGKILL);
+      giveUp = std::chrono::steady_clock::time_point::max();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
