@@ -96,8 +96,10 @@ bool ReceiveAll(int fd, void* data, std::size_t size) {
 
 // ---- A worker's own side ----
 
-// Takes tasks from the socket until it closes, answering each; then ends the process.
-[[noreturn]] void ServeTasks(int fd, const std::function<int(std::size_t)>& task) {
+// Takes tasks from the socket until it closes, answering each; then ends the process. An
+// exception that escapes a task ends the worker as it ends a program, so that it never
+// unwinds into the code of the process it was forked from.
+[[noreturn]] void ServeTasks(int fd, const std::function<int(std::size_t)>& task) noexcept {
   std::stringbuf said;
   std::streambuf* const standardError = std::cerr.rdbuf(&said);
   TaskNumber number = 0;

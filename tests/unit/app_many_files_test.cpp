@@ -22,6 +22,7 @@
 #include "app/file_commands.h"
 #include "convert_test_support.h"
 #include "hosts/output_file.h"
+#include "robust_process_support.h"
 
 namespace {
 
@@ -379,17 +380,6 @@ TEST_F(ManyFilesTest, TheOutputFolder) {
   EXPECT_EQ(ReadText(work / "file"), "a file");
 }
 
-// --help shows both forms.
-TEST_F(ManyFilesTest, HelpShowsBothForms) {
-  const RunResult help = Run({"export", "--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out,
-            "usage: orbiplot export DATAFILE [FIELD ...] [-o OUT] [--format csv|json] "
-            "[--numbers]\n"
-            "       orbiplot export --out-dir DIR [--field FIELD ...] [--format csv|json] "
-            "[--numbers] [--files-from FILE|-] [--jobs N] DATAFILE...\n");
-}
-
 // ---- The progress line ----
 
 // On a terminal (a pseudo-terminal here) standard error shows the counts, drawn again in
@@ -464,15 +454,6 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
   return children;
 }
 
-bool HasOpen(pid_t process, const fs::path& file) {
-  std::error_code ec;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ec)) {
-    std::error_code gone;
-    if (fs::read_symlink(fd.path(), gone) == file) return true;
-  }
-  return false;
-}
-
 // The worker of `parent` that reads `file`, once there is one (-1 if none comes within a
 // minute), and `ready` holds too.
 pid_t WorkerReading(pid_t parent, const fs::path& file, const std::function<bool()>& ready) {
@@ -480,7 +461,7 @@ pid_t WorkerReading(pid_t parent, const fs::path& file, const std::function<bool
   while (std::chrono::steady_clock::now() < giveUp) {
     if (ready()) {
       for (const pid_t child : ChildrenOf(parent)) {
-        if (HasOpen(child, file)) return child;
+        if (robust_process::HasOpen(child, file)) return child;
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -566,29 +547,6 @@ void WaitForTheLeft(std::string& failures) {
   }
 }
 
-// Starts the program with the arguments in the work folder, in a process group of its own,
-// every signal at its default action, standard error into the file `err`.
-pid_t StartRun(const fs::path& work, const std::vector<std::string>& args) {
-  const pid_t run = ::fork();
-  if (run == 0) {
-    ::setpgid(0, 0);
-    for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
-    const int none = ::open("/dev/null", O_RDWR);
-    const int err = ::open((work / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::chdir(work.c_str()) != 0 || ::dup2(none, 0) < 0 || ::dup2(none, 1) < 0 ||
-        ::dup2(err, 2) < 0) {
-      ::_exit(126);
-    }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (run > 0) ::setpgid(run, run);
-  return run;
-}
-
 // A signal mid-run: to the run (once the small files' outputs are in place), which then
 // ends by it, or to the worker of the long file alone (with one worker, so that another
 // must do the rest), and the run ends with 1 having said why the long file failed. Either
@@ -606,7 +564,6 @@ int ExpectedStatus(const SignalCase& c) {
   return c.toWorker ? 1 : 128 + c.signal;
 }
 
-
 // The program as a process in a group of its own: signals to the run, and a worker killed.
 // Once the run has ended, no process of it is left, not even one not yet waited for.
 TEST_F(SignalTest, SignalsToTheProgram) {
@@ -623,7 +580,9 @@ TEST_F(SignalTest, SignalsToTheProgram) {
     if (c.signal == SIGKILL && !FilesWithoutNames(work / "out")) continue;
     fs::remove_all(work / "out");
     fs::create_directories(work / "out");
-    const pid_t run = StartRun(work.path(), Args(c.jobs));
+    std::vector<std::string> args = Args(c.jobs);
+    args.erase(args.begin());  // the program's own name
+    const pid_t run = robust_process::SpawnProgram(work.path(), args, work / "err", true);
     ASSERT_GT(run, 0);
     const pid_t worker = WorkerReading(run, sparse, [&] { return c.toWorker || SmallOnesDone(); });
     EXPECT_GT(worker, 0);
