@@ -67,7 +67,8 @@ void ProgressLine::End(const std::string& folder) {
 }
 
 void ProgressLine::Break() {
-  if (!shown_ || width_ == 0) return;
+  if (!shown_) return;
+  Draw(Counts(done_, total_, failed_));
   std::cerr << std::endl;
   width_ = 0;
   shown_ = false;

@@ -21,7 +21,7 @@ class ProgressLine {
   void Report(std::size_t done, std::size_t failed, std::string_view said = {});
   // Replaces the line with the summary line, which names the folder of the outputs.
   void End(const std::string& folder);
-  // Leaves the line as it stands, ended, for a run ended by a signal.
+  // Leaves the line with the counts as they are, ended, for a run ended by a signal.
   void Break();
 
   // Whether standard error is a terminal.
