@@ -81,6 +81,29 @@ void ExpectSameFiles(const Files& got, const Files& expected) {
   }
 }
 
+// In a child process: the program with the arguments (its path first) in the folder.
+[[noreturn]] void ExecIn(const fs::path& where, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  if (::chdir(where.c_str()) == 0) ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// Everything read from the descriptor until its end (or, for a terminal's side, until the
+// other side has closed it), which is then closed.
+std::string ReadToEnd(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
 // ---- The same as the one-file command ----
 
 struct SameCase {
@@ -391,22 +414,9 @@ TEST_F(ManyFilesTest, TheProgressLineOnATerminal) {
              "data/ORDERS.DTA", "data/REGIONS.LST"}});
   const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::chdir(work.path().c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;  // EIO: the program has ended and closed the terminal
-    shown.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(terminal);
+  if (child == 0) ExecIn(work.path(), args);
+  // Read until the program has ended and closed the terminal.
+  const std::string shown = ReadToEnd(terminal);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
@@ -424,13 +434,29 @@ TEST_F(ManyFilesTest, TheProgressLineOnATerminal) {
   EXPECT_EQ(shown.substr(shown.size() - summary.size() - 1, 1), "\r") << shown;
 }
 
-// On a pipe or a file there is no progress line: the messages only (the comparisons with
-// the one-file runs check that too).
-TEST_F(ManyFilesTest, NoProgressLineOnAFile) {
-  const RunResult run = Run({"plot", "--out-dir", "out", "--field", "AMOUNT", "data/MONTHLY.LST",
-                             "data/REGIONS.LST"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+// On a pipe there is no progress line, nor a summary: only the messages (on a file
+// neither, as the comparisons with the one-file runs show).
+TEST_F(ManyFilesTest, NoProgressLineOnAPipe) {
+  const std::vector<std::string> args =
+      Line({{"plot", "--out-dir", "out", "--field", "AMOUNT", "data/MONTHLY.LST",
+             "data/ORDERS.DTA", "data/REGIONS.LST"}});
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int none = ::open("/dev/null", O_RDWR);
+    if (::dup2(none, 0) < 0 || ::dup2(none, 1) < 0 || ::dup2(channel[1], 2) < 0) ::_exit(126);
+    ExecIn(work.path(), args);
+  }
+  ::close(channel[1]);
+  const std::string said = ReadToEnd(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(said,
+            "orbiplot: data/ORDERS.DTA: no field named \"AMOUNT\"\n"
+            "the fields are: CUSTOMER, MONTH, UNITS, SALES, SALESTAX\n");
 }
 
 // ---- Signals mid-run ----
@@ -616,15 +642,9 @@ TEST_F(SignalTest, NamedScratchFilesInTheWorkers) {
     fs::remove_all(work / "out");
     fs::create_directories(work / "out");
     const std::vector<std::string> args = Args(c.jobs);
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t keeper = ::fork();
-    ASSERT_GE(keeper, 0);
-    if (keeper == 0) {
+    const robust_process::ChildReport keeper = robust_process::InChild([&](std::string& failures) {
       // Every process of the run that outlives its parent is the keeper's to wait for.
-      ::close(report[0]);
       ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-      std::string failures;
       const pid_t run = ::fork();
       if (run == 0) {
         UseNamedScratchFiles(true);
@@ -651,20 +671,10 @@ TEST_F(SignalTest, NamedScratchFilesInTheWorkers) {
       if (got != ExpectedStatus(c)) failures += "the run ended with " + std::to_string(got) + "\n";
       // The workers a killed run leaves end as their parent goes.
       WaitForTheLeft(failures);
-      const ssize_t written = ::write(report[1], failures.data(), failures.size());
-      ::_exit(written == static_cast<ssize_t>(failures.size()) ? 0 : 1);
-    }
-    ::close(report[1]);
-    std::string failures;
-    char buffer[1024];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
-      failures.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(keeper, &status, 0), keeper);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(failures, "");
+      return true;
+    });
+    EXPECT_TRUE(keeper.ran);
+    EXPECT_EQ(keeper.failures, "");
     EXPECT_EQ(ReadText(work / "err"), c.said);
     ExpectSameFiles(FilesIn(work / "out"), done);
     EXPECT_EQ(NamesIn(data), dataNames);
