@@ -7,7 +7,9 @@
 #
 # Goals, each a ratio of medians measured in one run:
 #   plot --out-dir of 200 files   <= 0.25 x the shell loop, <= 0.5 x xargs -P (all cores)
-#   plot --out-dir of 10,000 files = 50 x that of 200 files within 10 %
+#   plot --out-dir of 10,000 files <= 1.1 x 50 times that of 200 files (no cost grows
+#   faster than the files; a run's own start and its workers' are spread over more files,
+#   so that the ratio falls below 1)
 #   export --out-dir of 200 files <= 0.25 x its shell loop
 # The 10,000 files lie in folders of 200, as the 200 do: a run reads the folder of its data
 # file (for the configuration files it may find there), so that a folder of 10,000 names
