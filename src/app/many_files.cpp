@@ -45,10 +45,9 @@ bool ReadFileList(const std::string& source, std::vector<std::string>& paths, st
   const FileRead read = standardInput ? ReadStandardInput(bytes, MaxFileListBytes)
                                       : ReadWholeFile(source, bytes, MaxFileListBytes);
   if (read.fault != FileRead::Fault::None) {
-    error = ReadRefusal(read,
-                        standardInput ? "the file list from standard input"
-                                      : "the file list " + source,
-                        MaxFileListBytes);
+    error = ReadRefusal(
+        read, standardInput ? "the file list from standard input" : "the file list " + source,
+        MaxFileListBytes);
     return false;
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -77,8 +76,8 @@ std::string SameOutputs(const std::vector<NamedFile>& files) {
     const auto [at, isNew] = first.emplace(base.substr(0, base.find_last_not_of(' ') + 1), i);
     if (isNew) continue;
     const NamedFile& earlier = files[at->second];
-    std::string refusal = earlier.path + " and " + files[i].path + " would both be written as " +
-                          earlier.out;
+    std::string refusal =
+        earlier.path + " and " + files[i].path + " would both be written as " + earlier.out;
     if (files[i].out != earlier.out) refusal += " (" + files[i].out + " in other letters)";
     return refusal;
   }
@@ -120,8 +119,8 @@ int RunAll(const std::vector<NamedFile>& files, int jobs, const FileRun& run,
     progress.Report(done, failed, said);
   };
   progress.Report(0, 0);
-  const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs),
-                                                             files.size()));
+  const int workers =
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), files.size()));
   const std::optional<int> signal = RunInWorkers(
       files.size(), workers,
       [&](std::size_t i) { return run(files[i].path, files[i].file, files[i].out); }, finished);

@@ -1,5 +1,6 @@
 #include "app/worker_pool.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -7,8 +8,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,10 +136,10 @@ int Reap(pid_t pid) {
 // ---- The workers, seen from here ----
 
 struct Worker {
-  pid_t pid = -1;         // -1 once it has ended and been waited for
-  int fd = -1;            // the socket to it; -1 once it has no more tasks
-  long task = -1;         // the task it runs, or -1
-  std::string received;   // the answers' bytes not yet taken
+  pid_t pid = -1;        // -1 once it has ended and been waited for
+  int fd = -1;           // the socket to it; -1 once it has no more tasks
+  long task = -1;        // the task it runs, or -1
+  std::string received;  // the answers' bytes not yet taken
 };
 
 class Pool {
@@ -346,9 +345,9 @@ std::optional<int> Pool::Run(int workers) {
 
 }  // namespace
 
-std::optional<int> RunInWorkers(std::size_t count, int workers,
-                                const std::function<int(std::size_t)>& task,
-                                const std::function<void(std::size_t, const TaskOutcome&)>& finished) {
+std::optional<int> RunInWorkers(
+    std::size_t count, int workers, const std::function<int(std::size_t)>& task,
+    const std::function<void(std::size_t, const TaskOutcome&)>& finished) {
   Pool pool(count, task, finished);
   return pool.Run(workers);
 }

@@ -29,9 +29,9 @@ struct TaskOutcome {
 // in the order the tasks finish. Nothing when every task has been run; the signal that
 // ended the run otherwise, with every worker already ended and waited for: the caller then
 // tidies what it shows and calls EndBySignal.
-std::optional<int> RunInWorkers(std::size_t count, int workers,
-                                const std::function<int(std::size_t)>& task,
-                                const std::function<void(std::size_t, const TaskOutcome&)>& finished);
+std::optional<int> RunInWorkers(
+    std::size_t count, int workers, const std::function<int(std::size_t)>& task,
+    const std::function<void(std::size_t, const TaskOutcome&)>& finished);
 
 // Ends this process by the signal, as its default action does (the exit status 128 + the
 // signal where that action would not end it).

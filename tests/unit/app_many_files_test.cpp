@@ -149,8 +149,8 @@ void ExpectSameAsOneFileRuns(const fs::path& work, const SameCase& c,
     const std::string stem = fs::path(file).stem().string();
     std::vector<std::string> one = {Orbiplot().string()};
     for (const std::string& arg : c.one) {
-      one.push_back(Replaced(Replaced(arg, "{data}", file), "{out}",
-                             "out/" + stem + "." + c.extension));
+      one.push_back(
+          Replaced(Replaced(arg, "{data}", file), "{out}", "out/" + stem + "." + c.extension));
     }
     const RunResult run = RunOrbiplot(one, work);
     said += run.err;
@@ -161,7 +161,8 @@ void ExpectSameAsOneFileRuns(const fs::path& work, const SameCase& c,
   for (const char* jobs : {"1", "8"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     fs::remove_all(work / "out");
-    const RunResult run = RunOrbiplot(Line({c.many, {"--out-dir", "out", "--jobs", jobs}, data}), work);
+    const RunResult run =
+        RunOrbiplot(Line({c.many, {"--out-dir", "out", "--jobs", jobs}, data}), work);
     EXPECT_EQ(run.status, status) << run.err;
     EXPECT_EQ(run.err, said);
     EXPECT_EQ(run.out, "");
@@ -177,7 +178,8 @@ TEST_P(SameAsOneFile, OverTheExampleDrive) {
   TempFolder work;
   fs::create_directories(work / "data");
   std::vector<std::string> data;
-  for (const char* name : {"MONTHLY.LST", "REGIONS.LST", "WEEKLY.LST", "BUDGET.DTA", "ORDERS.DTA"}) {
+  for (const char* name :
+       {"MONTHLY.LST", "REGIONS.LST", "WEEKLY.LST", "BUDGET.DTA", "ORDERS.DTA"}) {
     data.push_back(std::string("data/") + name);
   }
   for (const auto& entry : fs::directory_iterator(Examples)) {
@@ -238,8 +240,8 @@ class ManyFilesTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(work / "data" / "old");
-    for (const char* name : {"MONTHLY.LST", "REGIONS.LST", "ORDERS.DTA", "ORDERS.HDR",
-                             "ORDERS.INX"}) {
+    for (const char* name :
+         {"MONTHLY.LST", "REGIONS.LST", "ORDERS.DTA", "ORDERS.HDR", "ORDERS.INX"}) {
       fs::copy_file(Examples / name, work / "data" / name);
     }
     fs::copy_file(Examples / "MONTHLY.LST", work / "data" / "old" / "monthly.lst");
@@ -385,8 +387,8 @@ TEST_F(ManyFilesTest, TheOutputFolder) {
 
   fs::create_directories(work / "out" / "REGIONS.png");
   WriteText(work / "out" / "MONTHLY.png", "old");
-  const RunResult one =
-      Run({"plot", "--out-dir", "out/", "--field", "AMOUNT", "data/REGIONS.LST", "data/MONTHLY.LST"});
+  const RunResult one = Run(
+      {"plot", "--out-dir", "out/", "--field", "AMOUNT", "data/REGIONS.LST", "data/MONTHLY.LST"});
   EXPECT_EQ(one.status, 1);
   EXPECT_EQ(one.err, "orbiplot: out/REGIONS.png: cannot write: it is a folder\n");
   EXPECT_EQ(ReadText(work / "out" / "MONTHLY.png"), OnePlot("data/MONTHLY.LST"));
@@ -423,8 +425,9 @@ TEST_F(ManyFilesTest, TheProgressLineOnATerminal) {
   const std::string start = "orbiplot: 0 of 3 files done, 0 failed";
   EXPECT_EQ(shown.rfind(start, 0), 0u) << shown;
   const std::string blank = "\r" + std::string(start.size(), ' ') + "\r";
-  const std::string message = "orbiplot: data/ORDERS.DTA: no field named \"AMOUNT\"\r\nthe fields "
-                              "are: CUSTOMER, MONTH, UNITS, SALES, SALESTAX\r\n";
+  const std::string message =
+      "orbiplot: data/ORDERS.DTA: no field named \"AMOUNT\"\r\nthe fields "
+      "are: CUSTOMER, MONTH, UNITS, SALES, SALESTAX\r\n";
   EXPECT_NE(shown.find(blank + message + "orbiplot: 2 of 3 files done, 1 failed"),
             std::string::npos)
       << shown;
@@ -438,8 +441,8 @@ TEST_F(ManyFilesTest, TheProgressLineOnATerminal) {
 // neither, as the comparisons with the one-file runs show).
 TEST_F(ManyFilesTest, NoProgressLineOnAPipe) {
   const std::vector<std::string> args =
-      Line({{"plot", "--out-dir", "out", "--field", "AMOUNT", "data/MONTHLY.LST",
-             "data/ORDERS.DTA", "data/REGIONS.LST"}});
+      Line({{"plot", "--out-dir", "out", "--field", "AMOUNT", "data/MONTHLY.LST", "data/ORDERS.DTA",
+             "data/REGIONS.LST"}});
   int channel[2];
   ASSERT_EQ(::pipe(channel), 0);
   const pid_t child = ::fork();
@@ -517,8 +520,8 @@ class SignalTest : public testing::Test {
     fs::create_directories(data);
     for (const char* name : {"MONTHLY", "REGIONS", "WEEKLY"}) {
       fs::copy_file(Examples / (std::string(name) + ".LST"), data / (std::string(name) + ".LST"));
-      const RunResult one = RunOrbiplot(
-          Line({{"export", "data/" + std::string(name) + ".LST"}}), work.path());
+      const RunResult one =
+          RunOrbiplot(Line({{"export", "data/" + std::string(name) + ".LST"}}), work.path());
       done[std::string(name) + ".csv"] = one.out;
     }
     sparse = data / "SPARSE.LST";
