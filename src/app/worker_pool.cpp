@@ -296,11 +296,11 @@ void Pool::Wait() {
   }
 }
 
-// Ends every worker by the signal (with none: they end as their sockets close) and waits
-// for them.
+// Ends every worker that may still run a task by the signal, and waits for them all: those
+// whose sockets are closed have answered every task and end by themselves.
 void Pool::EndAll(int signal) {
   for (const Worker& worker : workers_) {
-    if (signal != 0 && worker.pid > 0) ::kill(worker.pid, signal);
+    if (signal != 0 && worker.pid > 0 && worker.fd >= 0) ::kill(worker.pid, signal);
   }
   for (Worker& worker : workers_) {
     if (worker.fd >= 0) ::close(worker.fd);

@@ -6,8 +6,9 @@
 // gathers instead of writing: this process says it, so that nothing the workers say is
 // mixed up. A worker that ends during a task (a crash, a signal sent to it alone) costs that
 // task only: it is reported, and another worker takes the tasks left. An ending signal sent
-// to this process ends every worker by the same signal (each removes its own scratch
-// files as it ends) before this one ends; a worker whose parent is gone ends too.
+// to this process ends every worker still at work by the same signal (each removes its own
+// scratch files as it ends) and waits for them all before this one ends; a worker whose
+// parent is gone ends too.
 #pragma once
 
 #include <cstddef>
