@@ -15,6 +15,8 @@ struct FileCommand {
   std::size_t mostNames;
   const char* namesWanted;  // the refusal of a number of names outside those
   int (*run)(const ParsedArgs& parsed);
+  // The form of many files (--out-dir), whose every name is a data file; none without one.
+  int (*runMany)(const ParsedArgs& parsed) = nullptr;
 };
 
 constexpr FileCommand FileCommands[] = {
@@ -22,18 +24,37 @@ constexpr FileCommand FileCommands[] = {
      PictureCommand},
     {"printout", Command::Printout, 2, 2, "needs the spool file and the file to write",
      PrintoutCommand},
-    {"plot", Command::Plot, 2, 2, "needs the data file and the field", PlotCommand},
+    {"plot", Command::Plot, 2, 2, "needs the data file and the field", PlotCommand,
+     PlotManyCommand},
     {"export", Command::Export, 1, std::numeric_limits<std::size_t>::max(), "needs the data file",
-     ExportCommand},
+     ExportCommand, ExportManyCommand},
 };
+
+// An option given that does not belong to the form the command line takes (--out-dir
+// chooses the form of many files): the refusal, or empty.
+std::string OutOfForm(const ParsedArgs& parsed, CommandForm form) {
+  for (const GivenOption& given : parsed.given) {
+    if (InForm(*given.option, form)) continue;
+    if (form == CommandForm::ManyFiles) return given.typed + " and --out-dir cannot both be given";
+    return given.typed + " needs --out-dir DIR (many data files, each written into DIR)";
+  }
+  return "";
+}
 
 int Run(const FileCommand& file, const std::vector<std::string>& args) {
   const ParsedArgs parsed = ParseArgs(file.command, args);
   if (parsed.fault != ArgsFault::None) return RefuseCommand(file.command, parsed.error);
   if (parsed.Has("--help")) {
-    std::cout << "usage: " << UsageLine(file.command) << '\n';
+    std::cout << UsageLines(file.command);
     return 0;
   }
+  const CommandForm form = file.runMany != nullptr && parsed.Has("--out-dir")
+                               ? CommandForm::ManyFiles
+                               : CommandForm::OneFile;
+  if (std::string refusal = OutOfForm(parsed, form); !refusal.empty()) {
+    return RefuseCommand(file.command, refusal);
+  }
+  if (form == CommandForm::ManyFiles) return file.runMany(parsed);
   if (parsed.names.size() < file.fewestNames || parsed.names.size() > file.mostNames) {
     return RefuseCommand(file.command, file.namesWanted);
   }

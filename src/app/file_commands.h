@@ -1,6 +1,7 @@
 // The subcommands that turn the program's files into pictures, pages and records:
 // `orbiplot picture IMAGE OUT.png ...`, `orbiplot printout SPOOL OUT ...`,
-// `orbiplot plot DATAFILE FIELD -o OUT ...` and `orbiplot export DATAFILE ...`.
+// `orbiplot plot DATAFILE FIELD -o OUT ...` and `orbiplot export DATAFILE ...`, and the
+// last two over many data files into one folder (`--out-dir DIR`).
 #pragma once
 
 #include <optional>
@@ -20,6 +21,10 @@ int PictureCommand(const ParsedArgs& parsed);
 int PrintoutCommand(const ParsedArgs& parsed);
 int PlotCommand(const ParsedArgs& parsed);
 int ExportCommand(const ParsedArgs& parsed);
+// The forms of many data files (--out-dir), each file's run as the one-file form's; the
+// exit status 0 when every file was done, 1 when any failed (app/many_files.h).
+int PlotManyCommand(const ParsedArgs& parsed);
+int ExportManyCommand(const ParsedArgs& parsed);
 
 // --scale N of the picture commands: the whole number N from 1 to MaxPictureScale, or 0
 // when the text is none.

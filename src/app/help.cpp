@@ -130,6 +130,19 @@ constexpr const char* ExportText = R"(      every record of a report listing or 
       line, whose records are all written before the message)
 )";
 
+constexpr const char* ManyFilesText = R"(      each DATAFILE, and each line of --files-from FILE (- for standard input), run as
+      the one-file form runs it (the same bytes, the same words) to DIR/NAME.png,
+      .pdf, .csv or .json, NAME the data file's name without its extension as it is
+      spelt; DIR is made when missing, an output there is replaced. Two data files
+      of one NAME in any letter case are refused (exit 2). --jobs N runs N files at
+      once (default: the processors the process may use, at most 256) in worker
+      processes of this one; the outputs do not depend on N. A file that fails says
+      why as "orbiplot: DATAFILE: words", in the order of the files, and the others
+      go on; exit 1 when any failed. On a terminal, standard error shows a progress
+      line that the end replaces by a summary. A signal that ends the run ends its
+      workers first: no scratch file and no half-written output is left
+)";
+
 // The option table's stand-in for the default printer spool, which depends on the user.
 constexpr std::string_view DefaultPrinterMark = "{default printer}";
 
@@ -146,7 +159,10 @@ std::string UsageText(const std::string& defaultPrinter) {
       OptionsPart(ExampleDriveHeading) + "\nPicture files:\n  " + UsageLine(Command::Picture) +
       "\n" + PictureText + "  " + UsageLine(Command::Printout) + "\n" + PrintoutText +
       "\nPlots and data without keys (batch use):\n  " + UsageLine(Command::Plot) + "\n" +
-      PlotText + "  " + UsageLine(Command::Export) + "\n" + ExportText;
+      PlotText + "  " + UsageLine(Command::Export) + "\n" + ExportText +
+      "\nMany data files, each written into one folder:\n  " +
+      UsageLine(Command::Plot, CommandForm::ManyFiles) + "\n  " +
+      UsageLine(Command::Export, CommandForm::ManyFiles) + "\n" + ManyFilesText;
   if (const std::size_t at = text.find(DefaultPrinterMark); at != std::string::npos) {
     text.replace(at, DefaultPrinterMark.size(), defaultPrinter);
   }

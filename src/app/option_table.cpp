@@ -6,10 +6,14 @@ namespace {
 constexpr bool Once = false;
 constexpr bool Repeatable = true;
 constexpr bool Required = true;
+constexpr bool Optional = false;
+constexpr CommandForm OneFile = CommandForm::OneFile;
+constexpr CommandForm ManyFiles = CommandForm::ManyFiles;
 constexpr std::string_view None = "";  // no alias, no value, no heading or no help lines
 
 // Each row: the command, the name, the short alias, the value, whether it repeats, the
-// heading of --help that lists it and its help lines.
+// heading of --help that lists it and its help lines, whether its command needs it, and the
+// form of the command it belongs to (both, when not told).
 constexpr OptionSpec Table[] = {
     {Command::Main, "--host", None, "terminal|window|web|headless", Once, OptionsHeading,
      "who shows the PC (default: terminal)"},
@@ -57,7 +61,12 @@ constexpr OptionSpec Table[] = {
     {Command::Picture, "--help", "-h", None, Once, None, None},
     {Command::Printout, "--printer-type", None, "I|E", Once, None, None},
     {Command::Printout, "--help", "-h", None, Once, None, None},
-    {Command::Plot, "-o", None, "OUT.png|OUT.pdf", Once, None, None, Required},
+    {Command::Plot, "-o", None, "OUT.png|OUT.pdf", Once, None, None, Required, OneFile},
+    {Command::Plot, "--out-dir", None, "DIR", Once, None, None, Required, ManyFiles},
+    {Command::Plot, "--field", None, "FIELD", Once, None, None, Required, ManyFiles},
+    {Command::Plot, "--format", None, "png|pdf", Once, None, None, Optional, ManyFiles},
+    {Command::Plot, "--files-from", None, "FILE|-", Once, None, None, Optional, ManyFiles},
+    {Command::Plot, "--jobs", None, "N", Once, None, None, Optional, ManyFiles},
     {Command::Plot, "--layout", None, "TOP,BOTTOM,LEFT,RIGHT", Once, None, None},
     {Command::Plot, "--grid", None, None, Once, None, None},
     {Command::Plot, "--no-grid", None, None, Once, None, None},
@@ -71,9 +80,13 @@ constexpr OptionSpec Table[] = {
     {Command::Plot, "--scale", None, "N", Once, None, None},
     {Command::Plot, "--aspect", None, None, Once, None, None},
     {Command::Plot, "--help", "-h", None, Once, None, None},
-    {Command::Export, "-o", None, "OUT", Once, None, None},
+    {Command::Export, "-o", None, "OUT", Once, None, None, Optional, OneFile},
+    {Command::Export, "--out-dir", None, "DIR", Once, None, None, Required, ManyFiles},
+    {Command::Export, "--field", None, "FIELD", Repeatable, None, None, Optional, ManyFiles},
     {Command::Export, "--format", None, "csv|json", Once, None, None},
     {Command::Export, "--numbers", None, None, Once, None, None},
+    {Command::Export, "--files-from", None, "FILE|-", Once, None, None, Optional, ManyFiles},
+    {Command::Export, "--jobs", None, "N", Once, None, None, Optional, ManyFiles},
     {Command::Export, "--help", "-h", None, Once, None, None},
 };
 
@@ -81,8 +94,8 @@ constexpr CommandSpec Commands[] = {
     {Command::Main, "orbiplot", None},
     {Command::Picture, "orbiplot picture", "IMAGE OUT.png"},
     {Command::Printout, "orbiplot printout", "SPOOL OUT.pdf|OUT.png"},
-    {Command::Plot, "orbiplot plot", "DATAFILE FIELD"},
-    {Command::Export, "orbiplot export", "DATAFILE [FIELD ...]"},
+    {Command::Plot, "orbiplot plot", "DATAFILE FIELD", "DATAFILE..."},
+    {Command::Export, "orbiplot export", "DATAFILE [FIELD ...]", "DATAFILE..."},
 };
 
 }  // namespace

@@ -143,15 +143,34 @@ std::string OptionLines(std::span<const OptionSpec> table, Command command,
   return text;
 }
 
-std::string UsageLine(Command command) {
+bool HasManyFilesForm(Command command) {
+  return !CommandOf(command).manyOperands.empty();
+}
+
+bool InForm(const OptionSpec& option, CommandForm form) {
+  return option.form == CommandForm::Both || option.form == form;
+}
+
+std::string UsageLine(Command command, CommandForm form) {
   const CommandSpec& spec = CommandOf(command);
+  const bool many = form == CommandForm::ManyFiles;
   std::string line(spec.name);
-  if (!spec.operands.empty()) line += " " + std::string(spec.operands);
+  if (!many && !spec.operands.empty()) line += " " + std::string(spec.operands);
   for (const OptionSpec& option : OptionTable()) {
-    if (option.command != command || option.name == "--help") continue;
+    if (option.command != command || option.name == "--help" || !InForm(option, form)) continue;
     std::string entry(option.name);
     if (!option.value.empty()) entry += " " + std::string(option.value);
+    if (option.repeatable) entry += " ...";
     line += option.required ? " " + entry : " [" + entry + "]";
   }
+  if (many) line += " " + std::string(spec.manyOperands);
   return line;
+}
+
+std::string UsageLines(Command command) {
+  std::string lines = "usage: " + UsageLine(command) + "\n";
+  if (HasManyFilesForm(command)) {
+    lines += "       " + UsageLine(command, CommandForm::ManyFiles) + "\n";
+  }
+  return lines;
 }

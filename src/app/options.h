@@ -13,6 +13,12 @@
 
 enum class Command { Main, Picture, Printout, Plot, Export };
 
+// The two forms of the batch commands: one data file written to -o (or, for an export,
+// standard output), or many data files each written into the folder of --out-dir. An
+// option belongs to both forms or to one of them; a command without a form of many files
+// has only the first.
+enum class CommandForm { Both, OneFile, ManyFiles };
+
 // The parts of orbiplot --help that list options.
 inline constexpr std::string_view OptionsHeading = "Options:";
 inline constexpr std::string_view ExampleDriveHeading = "The example drive:";
@@ -31,6 +37,7 @@ struct OptionSpec {
   std::string_view help;
   // The command cannot do without it: its usage line shows it without brackets.
   bool required = false;
+  CommandForm form = CommandForm::Both;
 };
 
 // Every option of every command, in the order --help lists them.
@@ -41,6 +48,9 @@ struct CommandSpec {
   std::string_view name;      // "orbiplot picture"
   std::string_view operands;  // the positional names, as a usage line shows them; none
                               // when the command takes none
+  // Those of the form of many files, after its options ("DATAFILE..."); none for a command
+  // without that form.
+  std::string_view manyOperands = {};
 };
 
 const CommandSpec& CommandOf(Command command);
@@ -84,5 +94,12 @@ std::string OptionLines(std::span<const OptionSpec> table, Command command,
                         std::string_view heading);
 
 // "orbiplot picture IMAGE OUT.png [--scale N] [--aspect]": the command, its positional
-// names, and each of its options other than --help in brackets.
-std::string UsageLine(Command command);
+// names, and each of its options other than --help in brackets. For the form of many files
+// ("orbiplot plot --out-dir DIR --field FIELD [...] DATAFILE..."), its options first.
+std::string UsageLine(Command command, CommandForm form = CommandForm::OneFile);
+// "usage: " and the command's usage line, then the line of its form of many files where it
+// has one, lined up under the first; each line ends with a line end.
+std::string UsageLines(Command command);
+bool HasManyFilesForm(Command command);
+// Whether an option belongs to the form.
+bool InForm(const OptionSpec& option, CommandForm form);

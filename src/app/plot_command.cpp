@@ -1,9 +1,12 @@
 // orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf [options]: the plot the interactive
-// program draws for a field, written as a picture without a terminal or a key.
+// program draws for a field, written as a picture without a terminal or a key; and
+// orbiplot plot --out-dir DIR --field FIELD [options] DATAFILE..., the same for each of
+// many data files, written as DIR/NAME.png or .pdf.
 #include <cctype>
 
 #include "app/batch_output.h"
 #include "app/file_commands.h"
+#include "app/many_files.h"
 #include "hosts/output_file.h"
 #include "convert/screen_picture.h"
 #include "hosts/png_writer.h"
@@ -14,11 +17,12 @@ enum class PictureFormat { Png, Pdf };
 
 struct FormatOfExtension {
   std::string_view extension;  // in capitals
+  std::string_view word;       // --format's word, and the extension of the outputs in DIR
   PictureFormat format;
 };
 constexpr FormatOfExtension Formats[] = {
-    {".PNG", PictureFormat::Png},
-    {".PDF", PictureFormat::Pdf},
+    {".PNG", "png", PictureFormat::Png},
+    {".PDF", "pdf", PictureFormat::Pdf},
 };
 
 constexpr std::size_t LayoutItems = 4;
@@ -41,8 +45,9 @@ constexpr SwitchOptions Switches[] = {
 // What the command line asks for, or why it is refused.
 struct PlotLine {
   PlotRequest request;
-  PictureFormat format = PictureFormat::Png;
+  const FormatOfExtension* format = &Formats[0];
   int scale = 1;
+  bool aspect = false;
   std::string refusal;
 };
 
@@ -60,15 +65,22 @@ bool AllOf(std::string_view text, std::string_view allowed) {
   return text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-std::optional<PictureFormat> FormatOf(const std::string& out) {
+const FormatOfExtension* FormatOf(const std::string& out) {
   const std::size_t point = out.find_last_of('.');
-  if (point == std::string::npos || out.find('/', point) != std::string::npos) return {};
+  if (point == std::string::npos || out.find('/', point) != std::string::npos) return nullptr;
   std::string extension = out.substr(point);
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (const FormatOfExtension& entry : Formats) {
-    if (entry.extension == extension) return entry.format;
+    if (entry.extension == extension) return &entry;
   }
-  return {};
+  return nullptr;
+}
+
+const FormatOfExtension* FormatOfWord(const std::string& word) {
+  for (const FormatOfExtension& entry : Formats) {
+    if (entry.word == word) return &entry;
+  }
+  return nullptr;
 }
 
 // --layout TOP,BOTTOM,LEFT,RIGHT: each edge as the form's field holds it, up to two digits
@@ -98,13 +110,23 @@ bool ReadView(const std::string& text) {
   return true;
 }
 
-// -o and --scale; the refusal, or empty.
-std::string ReadPictureOptions(const ParsedArgs& parsed, PlotLine& line) {
+// The picture's format: -o's extension for one data file, --format (png without it) for
+// many; the refusal, or empty.
+std::string ReadFormat(const ParsedArgs& parsed, PlotLine& line) {
+  if (parsed.Has("--out-dir")) {
+    line.format = FormatOfWord(parsed.Value("--format").value_or("png"));
+    return line.format ? "" : "--format is png or pdf";
+  }
   const std::optional<std::string> out = parsed.Value("-o");
   if (!out || out->empty()) return "needs -o OUT.png or -o OUT.pdf";
-  const std::optional<PictureFormat> format = FormatOf(*out);
-  if (!format) return "-o names a .png or a .pdf file";
-  line.format = *format;
+  line.format = FormatOf(*out);
+  return line.format ? "" : "-o names a .png or a .pdf file";
+}
+
+// The format, --scale and --aspect; the refusal, or empty.
+std::string ReadPictureOptions(const ParsedArgs& parsed, PlotLine& line) {
+  if (std::string refusal = ReadFormat(parsed, line); !refusal.empty()) return refusal;
+  line.aspect = parsed.Has("--aspect");
   if (const std::optional<std::string> scale = parsed.Value("--scale")) {
     line.scale = ReadPictureScale(*scale);
     if (line.scale == 0) {
@@ -147,9 +169,9 @@ std::string ReadViewOptions(const ParsedArgs& parsed, PlotRequest& request) {
   return "";
 }
 
-PlotLine ReadPlotLine(const ParsedArgs& parsed) {
+PlotLine ReadPlotLine(const ParsedArgs& parsed, const std::string& field) {
   PlotLine line;
-  line.request.field = parsed.names[1];
+  line.request.field = field;
   line.refusal = ReadPictureOptions(parsed, line);
   if (line.refusal.empty()) line.refusal = ReadLayoutOptions(parsed, line.request);
   if (line.refusal.empty()) line.refusal = ReadViewOptions(parsed, line.request);
@@ -157,40 +179,53 @@ PlotLine ReadPlotLine(const ParsedArgs& parsed) {
 }
 
 // The picture of the plot screen, as the file it is written as.
-bool Encode(const ScreenImage& display, const PlotLine& line, bool aspect,
-            std::vector<std::uint8_t>& bytes, std::string& error) {
-  const GreyPicture picture = EnlargePicture(PictureOfDisplay(display), line.scale, aspect);
-  if (line.format == PictureFormat::Pdf) return PicturePdf(picture, bytes, error);
+bool Encode(const ScreenImage& display, const PlotLine& line, std::vector<std::uint8_t>& bytes,
+            std::string& error) {
+  const GreyPicture picture = EnlargePicture(PictureOfDisplay(display), line.scale, line.aspect);
+  if (line.format->format == PictureFormat::Pdf) return PicturePdf(picture, bytes, error);
   bytes = EncodeGreyPng(picture.pixels, picture.width, picture.height);
   return true;
 }
 
-}  // namespace
-
-int PlotCommand(const ParsedArgs& parsed) {
-  const PlotLine line = ReadPlotLine(parsed);
-  if (!line.refusal.empty()) return RefuseCommand(Command::Plot, line.refusal);
-  const std::string& path = parsed.names[0];
-  std::string error;
-  const std::optional<BatchDataFile> file = DataFileOfPath(path, error);
-  if (!file) return RefuseCommand(Command::Plot, path + ": " + error);
+// The plot of the data file at `path` written to OUT; the exit status.
+int PlotFile(const PlotLine& line, const std::string& path, const BatchDataFile& file,
+             const std::string& out) {
   if (std::string why = UnreadableDataFile(path); !why.empty()) return SayBatchFailure(path, why);
-
   ScreenImage display{};
   try {
-    RunWithoutKeys(*file, [&] { display = PlotWithoutKeys(line.request); });
+    RunWithoutKeys(file, [&] { display = PlotWithoutKeys(line.request); });
   } catch (const BatchFailure& failure) {
     return SayBatchFailure(path, failure);
   }
-  const std::string out = *parsed.Value("-o");
   std::vector<std::uint8_t> bytes;
-  if (!Encode(display, line, parsed.Has("--aspect"), bytes, error)) {
-    return SayBatchFailure(out, error);
-  }
+  std::string error;
+  if (!Encode(display, line, bytes, error)) return SayBatchFailure(out, error);
   if (!WriteOutputFile(out,
                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        error)) {
     return SayBatchFailure(out, "cannot write: " + error);
   }
   return 0;
+}
+
+}  // namespace
+
+int PlotCommand(const ParsedArgs& parsed) {
+  const PlotLine line = ReadPlotLine(parsed, parsed.names[1]);
+  if (!line.refusal.empty()) return RefuseCommand(Command::Plot, line.refusal);
+  const std::string& path = parsed.names[0];
+  std::string error;
+  const std::optional<BatchDataFile> file = DataFileOfPath(path, error);
+  if (!file) return RefuseCommand(Command::Plot, path + ": " + error);
+  return PlotFile(line, path, *file, *parsed.Value("-o"));
+}
+
+int PlotManyCommand(const ParsedArgs& parsed) {
+  const std::optional<std::string> field = parsed.Value("--field");
+  if (!field) return RefuseCommand(Command::Plot, "needs --field FIELD");
+  const PlotLine line = ReadPlotLine(parsed, *field);
+  if (!line.refusal.empty()) return RefuseCommand(Command::Plot, line.refusal);
+  return RunManyFiles(Command::Plot, parsed, line.format->word,
+                      [&](const std::string& path, const BatchDataFile& file,
+                          const std::string& out) { return PlotFile(line, path, file, out); });
 }

@@ -5,7 +5,6 @@
 #include "app/file_commands.h"
 
 int RefuseCommand(Command command, const std::string& why) {
-  std::cerr << CommandOf(command).name << ": " << why << '\n'
-            << "usage: " << UsageLine(command) << '\n';
+  std::cerr << CommandOf(command).name << ": " << why << '\n' << UsageLines(command);
   return 2;
 }

@@ -113,14 +113,17 @@ int WakeFd() {
   return WakePipe[0];
 }
 
-void WakeHost() {
-  const int fd = WakePipe[1];
+void WriteWakeByte(int fd) {
   if (fd < 0) return;
   const int saved = errno;
   const char byte = 1;
   const ssize_t ignored = write(fd, &byte, 1);  // a full pipe wakes the wait all the same
   (void)ignored;
   errno = saved;
+}
+
+void WakeHost() {
+  WriteWakeByte(WakePipe[1]);
 }
 
 void DrainWakeUps() {

@@ -43,5 +43,8 @@ void NoteEndSignal(int signal);
 int WakeFd();
 // Wakes the host's wait: safe in a signal handler and from any thread.
 void WakeHost();
+// Writes one byte to `fd` (when it is one) to wake a wait on its other end, leaving errno
+// as it was: for a signal's handler with a wake-up pipe of its own.
+void WriteWakeByte(int fd);
 // Reads what woke the host, so that the next wait sleeps again.
 void DrainWakeUps();

@@ -447,9 +447,12 @@ TEST_F(ExportTest, BadCommandLines) {
   }
   const Outcome help = Export("--help");
   EXPECT_EQ(help.status, 0);
+  // Both forms: one data file, and many into a folder.
   EXPECT_EQ(help.out,
             "usage: orbiplot export DATAFILE [FIELD ...] [-o OUT] [--format csv|json] "
-            "[--numbers]\n");
+            "[--numbers]\n"
+            "       orbiplot export --out-dir DIR [--field FIELD ...] [--format csv|json] "
+            "[--numbers] [--files-from FILE|-] [--jobs N] DATAFILE...\n");
 }
 
 }  // namespace

@@ -97,15 +97,17 @@ struct RunResult {
   std::string err;  // what it wrote on standard error
 };
 
-// Runs a program with the arguments in the folder `where`, standard input empty.
+// Runs a program with the arguments in the folder `where`, standard input empty (or the
+// file `input`).
 inline RunResult RunOrbiplot(const std::vector<std::string>& args, const fs::path& where,
-                             const std::vector<std::string>& environment = {}) {
+                             const std::vector<std::string>& environment = {},
+                             const fs::path& input = "/dev/null") {
   const fs::path outFile = where / ".stdout";
   const fs::path errFile = where / ".stderr";
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(where.c_str()) != 0) _exit(126);
-    if (!freopen("/dev/null", "r", stdin) || !freopen(outFile.c_str(), "w", stdout) ||
+    if (!freopen(input.c_str(), "r", stdin) || !freopen(outFile.c_str(), "w", stdout) ||
         !freopen(errFile.c_str(), "w", stderr))
       _exit(126);
     for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));

@@ -310,40 +310,6 @@ TEST(DiskAnswers, AFileAnotherUserMayNotRead) {
 
 // ---- A signal that ends a batch run ----
 
-// Starts the program with the arguments in the work folder, every signal at its default
-// action and no core file; its process.
-pid_t StartProgram(const fs::path& work, const std::vector<std::string>& args) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    const int none = ::open("/dev/null", O_RDWR);
-    if (::chdir(work.c_str()) != 0 || none < 0 || ::dup2(none, 0) < 0 || ::dup2(none, 1) < 0 ||
-        ::dup2(none, 2) < 0) {
-      ::_exit(78);
-    }
-    std::vector<std::string> all = {Program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(Program.c_str(), argv.data());
-    ::_exit(79);
-  }
-  return child;
-}
-
-// Whether the process has the file open.
-bool HasOpen(pid_t process, const fs::path& file) {
-  std::error_code ec;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ec)) {
-    std::error_code gone;
-    if (fs::read_symlink(fd.path(), gone) == file) return true;
-  }
-  return false;
-}
-
 // Each signal whose default ends the process, sent to an export and to a plot reading a
 // listing of 64 GB (a heading, then nothing but zero bytes): the run ends by the signal, the
 // old OUT stands as it was, and nothing else is left in its folder.
@@ -371,7 +337,7 @@ TEST(DiskAnswers, EachEndingSignalLeavesTheOldOutputAndNoScratch) {
       fs::remove_all(work.Path() / "out");
       fs::create_directories(work.Path() / "out");
       WriteHostFile(work.Path() / "out" / run.out, "old");
-      const pid_t process = StartProgram(work.Path(), run.args);
+      const pid_t process = SpawnProgram(work.Path(), run.args);
       // Until the read is under way (the output, if any, is open before it).
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!HasOpen(process, listing) && std::chrono::steady_clock::now() < giveUp) {

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,47 @@ class ProgramRun {
   std::vector<std::string> args_;
   pid_t pid_ = -1;
 };
+
+// Starts the program with the arguments (after its name) in the work folder, every signal
+// at its default action and no core file, standard input and output /dev/null and standard
+// error the file `err`; with `ownGroup` in a process group of its own, whose number is then
+// its process's. Its process.
+inline pid_t SpawnProgram(const fs::path& work, const std::vector<std::string>& args,
+                          const fs::path& err = "/dev/null", bool ownGroup = false) {
+  std::vector<std::string> all = {Program};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (ownGroup) ::setpgid(0, 0);
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const int none = ::open("/dev/null", O_RDWR);
+    const int errors = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(work.c_str()) != 0 || none < 0 || errors < 0 || ::dup2(none, 0) < 0 ||
+        ::dup2(none, 1) < 0 || ::dup2(errors, 2) < 0) {
+      ::_exit(78);
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(Program.c_str(), argv.data());
+    ::_exit(79);
+  }
+  // Set here as well, so that the group is there before the caller signals it.
+  if (ownGroup && child > 0) ::setpgid(child, child);
+  return child;
+}
+
+// Whether the process has the file open.
+inline bool HasOpen(pid_t process, const fs::path& file) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ec)) {
+    std::error_code gone;
+    if (fs::read_symlink(fd.path(), gone) == file) return true;
+  }
+  return false;
+}
 
 // The row of a text dump (from 1), without its line end.
 inline std::string DumpRow(const std::string& dump, int row) {
