@@ -107,6 +107,21 @@ Names ManEntries(const std::vector<std::string>& man, Command command) {
   return names;
 }
 
+// What the documented names lack of the table's, and what they have that it does not.
+std::string Difference(const Names& documented, const Names& table) {
+  std::string missing;
+  std::string unknown;
+  for (const std::string& name : table) {
+    if (!documented.count(name)) missing += " " + name;
+  }
+  for (const std::string& name : documented) {
+    if (!table.count(name)) unknown += " " + name;
+  }
+  if (missing.empty() && unknown.empty()) return "";
+  return "missing:" + (missing.empty() ? " none" : missing) +
+         "; not in the table:" + (unknown.empty() ? " none" : unknown);
+}
+
 constexpr Command EveryCommand[] = {Command::Main, Command::Picture, Command::Printout,
                                     Command::Plot, Command::Export};
 
@@ -118,8 +133,9 @@ TEST(DocsTest, EveryOptionOfTheTableInItsHelpAndInTheManPage) {
   for (Command command : EveryCommand) {
     const std::string name(CommandOf(command).name);
     const Names table = TableNames(command);
-    EXPECT_EQ(HelpEntries(Help(command)), table) << name << " --help";
-    EXPECT_EQ(ManEntries(man, command), table) << "the man page's part of " << name;
+    EXPECT_EQ(Difference(HelpEntries(Help(command)), table), "") << name << " --help";
+    EXPECT_EQ(Difference(ManEntries(man, command), table), "")
+        << "the man page's part of " << name;
   }
 }
 
