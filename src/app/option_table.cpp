@@ -116,13 +116,14 @@ constexpr OptionSpec Table[] = {
              "(default: the data file's BASE.ORB, else the folder's PMCONFIG.ORB, else "
              "3,22,2,78)"},
     {.command = Plot, .name = "--grid", .heading = Options,
-     .help = "the grid on or off, over the configuration's (default: off)"},
+     .help = "the grid on or off, whatever the configuration says (its default: off)"},
     {.command = Plot, .name = "--no-grid", .heading = Options},
     {.command = Plot, .name = "--axes", .heading = Options,
-     .help = "the axes on or off, never both with the grid (default: off)"},
+     .help = "the axes on or off, never both with the grid (the configuration's default: "
+             "off)"},
     {.command = Plot, .name = "--no-axes", .heading = Options},
     {.command = Plot, .name = "--frame", .heading = Options,
-     .help = "the frame on or off (default: on)"},
+     .help = "the frame on or off (the configuration's default: on)"},
     {.command = Plot, .name = "--no-frame", .heading = Options},
     {.command = Plot, .name = "--view", .value = "XMIN,XMAX,XSPACING,YMIN,YMAX,YSPACING",
      .heading = Options,
