@@ -38,5 +38,5 @@ add_custom_command(
   COMMAND orbi_completion_gen ${ORBI_COMPLETION}
   DEPENDS orbi_completion_gen
   COMMENT "Generating the bash completion")
-add_custom_target(orbi_completion ALL DEPENDS ${ORBI_COMPLETION})
+add_custom_target(orbi_completion DEPENDS ${ORBI_COMPLETION})
 install(FILES ${ORBI_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

@@ -17,6 +17,69 @@
 
 namespace {
 
+// The script, its generated parts marked: @COMMANDS@ the subcommands as a case pattern,
+// @VALUES@ the case lines of the options' values, @OPTIONS@ those of each command's
+// options, @WORDS@ the subcommands as words.
+constexpr std::string_view Template = R"(
+# Bash completion of orbiplot: its commands, their options and the values they take.
+# Made by the build from orbiplot's option table (tools/completion_gen.cpp).
+
+_orbiplot() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev= prefix=
+  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  # --option=value: bash takes the '=' for a word of its own, or leaves it in the word.
+  if [[ $cur == = ]]; then
+    cur=
+  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  elif [[ $cur == -*=* ]]; then
+    prev=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}
+  fi
+  local command=
+  ((COMP_CWORD > 1)) && command=${COMP_WORDS[1]}
+  case $command in
+    @COMMANDS@) ;;
+    *) command= ;;
+  esac
+  # Words after "--" are names, never options.
+  local i ended=
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    [[ ${COMP_WORDS[i]} == -- ]] && ended=1
+  done
+  local kind= words=
+  if [[ -z $ended ]]; then
+    case "$command $prev" in
+@VALUES@    esac
+  fi
+  if [[ -z $kind ]]; then
+    if [[ -z $ended && $cur == -* ]]; then
+      kind=words
+      case $command in
+@OPTIONS@      esac
+    elif [[ -z $command ]] && ((COMP_CWORD == 1)); then
+      kind=words words='@WORDS@'
+    elif [[ -z $command ]]; then
+      kind=text  # orbiplot itself takes no names
+    else
+      kind=file
+    fi
+  fi
+  COMPREPLY=()
+  case $kind in
+    words) mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur") ;;
+    file) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
+    folder) mapfile -t COMPREPLY < <(compgen -d -- "$cur") ;;
+  esac
+  # Folders get their slash, names their quoting, as file names do.
+  [[ $kind == file || $kind == folder ]] && compopt -o filenames 2> /dev/null
+  if [[ -n $prefix ]]; then
+    for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]=$prefix${COMPREPLY[i]}; done
+  fi
+  return 0
+}
+complete -F _orbiplot orbiplot
+)";
+
 // The word that names the command on the command line: "plot" of "orbiplot plot"; none
 // for orbiplot itself.
 std::string CommandWord(const CommandSpec& spec) {
@@ -24,13 +87,13 @@ std::string CommandWord(const CommandSpec& spec) {
   return blank == std::string_view::npos ? "" : std::string(spec.name.substr(blank + 1));
 }
 
-std::string Join(const std::vector<std::string>& words) {
+std::string Join(const std::vector<std::string>& items, std::string_view between) {
   std::string text;
-  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  for (const std::string& item : items) text += (text.empty() ? "" : std::string(between)) + item;
   return text;
 }
 
-// The alternatives of a value such as "csv|json".
+// The alternatives of a value such as "csv|json", as words.
 std::string ChoiceWords(std::string_view value) {
   std::string words(value);
   for (char& c : words) {
@@ -39,24 +102,28 @@ std::string ChoiceWords(std::string_view value) {
   return words;
 }
 
-// The case patterns ("'plot --format'") of the options of one kind of value, joined by bars.
-struct ValuePatterns {
-  std::vector<std::string> files;
-  std::vector<std::string> folders;
-  std::vector<std::string> texts;
-  std::vector<std::pair<std::string, std::string>> choices;  // the pattern, its words
-};
+// The script's word for how a value other than a choice of words is completed.
+std::string KindWord(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::File:
+      return "file";
+    case ValueKind::Folder:
+      return "folder";
+    default:
+      return "text";
+  }
+}
 
-std::string Alternatives(const std::vector<std::string>& patterns) {
-  std::string text;
-  for (const std::string& pattern : patterns) text += (text.empty() ? "" : " | ") + pattern;
-  return text;
+void Fill(std::string& text, std::string_view mark, const std::string& part) {
+  text.replace(text.find(mark), mark.size(), part);
 }
 
 std::string Script() {
   std::vector<std::string> subcommands;
-  std::map<std::string, std::vector<std::string>> options;  // of each command word
-  ValuePatterns values;
+  std::map<std::string, std::vector<std::string>> options;  // of each command's word
+  std::string choices;                                      // the case lines of the values of words
+  // The case patterns ("'plot --format'") of the options whose value is of each kind.
+  std::map<std::string, std::vector<std::string>> patterns;
   for (const CommandSpec& spec : CommandTable()) {
     const std::string word = CommandWord(spec);
     if (!word.empty()) subcommands.push_back(word);
@@ -67,86 +134,29 @@ std::string Script() {
         options[word].emplace_back(name);
         if (option.value.empty()) continue;
         const std::string pattern = "'" + word + " " + std::string(name) + "'";
-        switch (option.kind) {
-          case ValueKind::Choice: values.choices.emplace_back(pattern, ChoiceWords(option.value)); break;
-          case ValueKind::File: values.files.push_back(pattern); break;
-          case ValueKind::Folder: values.folders.push_back(pattern); break;
-          case ValueKind::Text: values.texts.push_back(pattern); break;
+        if (option.kind == ValueKind::Choice) {
+          choices +=
+              "      " + pattern + ") kind=words words='" + ChoiceWords(option.value) + "' ;;\n";
+        } else {
+          patterns[KindWord(option.kind)].push_back(pattern);
         }
       }
     }
   }
-
-  std::string s =
-      "# Bash completion of orbiplot: its commands, their options and the values they take.\n"
-      "# Made by the build from orbiplot's option table (tools/completion_gen.cpp).\n"
-      "\n"
-      "_orbiplot() {\n"
-      "  local cur=${COMP_WORDS[COMP_CWORD]} prev= prefix=\n"
-      "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
-      "  # --option=value: bash takes the '=' for a word of its own, or leaves it in the word.\n"
-      "  if [[ $cur == = ]]; then\n"
-      "    cur=\n"
-      "  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n"
-      "    prev=${COMP_WORDS[COMP_CWORD - 2]}\n"
-      "  elif [[ $cur == -*=* ]]; then\n"
-      "    prev=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}\n"
-      "  fi\n"
-      "  local command=\n"
-      "  ((COMP_CWORD > 1)) && command=${COMP_WORDS[1]}\n"
-      "  case $command in\n"
-      "    " + Alternatives(subcommands) + ") ;;\n"
-      "    *) command= ;;\n"
-      "  esac\n"
-      "  # Words after \"--\" are names, never options.\n"
-      "  local i ended=\n"
-      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
-      "    [[ ${COMP_WORDS[i]} == -- ]] && ended=1\n"
-      "  done\n"
-      "  local kind= words=\n"
-      "  if [[ -z $ended ]]; then\n"
-      "    case \"$command $prev\" in\n";
-  for (const auto& [pattern, words] : values.choices) {
-    s += "      " + pattern + ") kind=words words='" + words + "' ;;\n";
+  std::string values = choices;
+  for (const auto& [kind, alternatives] : patterns) {
+    values += "      " + Join(alternatives, " | ") + ") kind=" + kind + " ;;\n";
   }
-  for (const auto& [patterns, kind] : {std::pair{&values.files, "file"},
-                                       std::pair{&values.folders, "folder"},
-                                       std::pair{&values.texts, "text"}}) {
-    if (!patterns->empty()) s += "      " + Alternatives(*patterns) + ") kind=" + kind + " ;;\n";
-  }
-  s += "    esac\n"
-       "  fi\n"
-       "  if [[ -z $kind ]]; then\n"
-       "    if [[ -z $ended && $cur == -* ]]; then\n"
-       "      kind=words\n"
-       "      case $command in\n";
+  std::string optionLines;
   for (const auto& [word, names] : options) {
-    s += "        '" + word + "') words='" + Join(names) + "' ;;\n";
+    optionLines += "        '" + word + "') words='" + Join(names, " ") + "' ;;\n";
   }
-  s += "      esac\n"
-       "    elif [[ -z $command ]] && ((COMP_CWORD == 1)); then\n"
-       "      kind=words words='" + Join(subcommands) + "'\n"
-       "    elif [[ -z $command ]]; then\n"
-       "      kind=text  # orbiplot itself takes no names\n"
-       "    else\n"
-       "      kind=file\n"
-       "    fi\n"
-       "  fi\n"
-       "  COMPREPLY=()\n"
-       "  case $kind in\n"
-       "    words) mapfile -t COMPREPLY < <(compgen -W \"$words\" -- \"$cur\") ;;\n"
-       "    file) mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
-       "    folder) mapfile -t COMPREPLY < <(compgen -d -- \"$cur\") ;;\n"
-       "  esac\n"
-       "  # Folders get their slash, names their quoting, as file names do.\n"
-       "  [[ $kind == file || $kind == folder ]] && compopt -o filenames 2> /dev/null\n"
-       "  if [[ -n $prefix ]]; then\n"
-       "    for i in \"${!COMPREPLY[@]}\"; do COMPREPLY[i]=$prefix${COMPREPLY[i]}; done\n"
-       "  fi\n"
-       "  return 0\n"
-       "}\n"
-       "complete -F _orbiplot orbiplot\n";
-  return s;
+  std::string script(Template.substr(1));
+  Fill(script, "@COMMANDS@", Join(subcommands, " | "));
+  Fill(script, "@VALUES@", values);
+  Fill(script, "@OPTIONS@", optionLines);
+  Fill(script, "@WORDS@", Join(subcommands, " "));
+  return script;
 }
 
 }  // namespace

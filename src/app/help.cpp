@@ -29,39 +29,39 @@ std::string MainUsage() {
 
 std::string MainNotes() {
   return Prose({
-      "Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key "
-      "script; 1 when it ends through the fatal-error screen; 2 for a bad command line, "
-      "printer spool or key script, without a terminal or display for the host, or for "
-      "the web host without a place to listen; 128 + the signal for a terminal, window "
-      "or web run ended by a signal (SIGINT ends it as Ctrl-C does). SIGXFSZ is ignored: "
-      "a file that reaches the size limit is a full disk.",
+             "Exit status: 0 when the program ends by Escape, Ctrl-C or the end of the key "
+             "script; 1 when it ends through the fatal-error screen; 2 for a bad command line, "
+             "printer spool or key script, without a terminal or display for the host, or for "
+             "the web host without a place to listen; 128 + the signal for a terminal, window "
+             "or web run ended by a signal (SIGINT ends it as Ctrl-C does). SIGXFSZ is ignored: "
+             "a file that reaches the size limit is a full disk.",
 
-      "Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, "
-      "Escape and printable characters reach the PC. Where the terminal keeps F10 (its "
-      "menu bar) or other function keys to itself, Alt+1...Alt+0, or Ctrl-F followed by "
-      "1...0, type F1...F10 (Ctrl-F twice types Ctrl-F, Ctrl-F Ctrl-Z types Ctrl-Z; an "
-      "Escape typed alone stays Escape). F12 or Ctrl-S toggles Scroll Lock, Ctrl-C ends "
-      "the program; the line below the screen shows them when the terminal has room. "
-      "Ctrl-Z suspends the program (fg brings it back). The terminal needs 80 x 25 "
-      "characters: a smaller one that takes the request is asked once to grow to "
-      "80 x 26, and a notice stands until it is larger, the PC's keys dropped with a "
-      "bell meanwhile. GNOME Terminal gives F10 and Alt+digit back to programs with "
-      "Preferences > General > \"Enable the menu accelerator key\" off and its \"Switch "
-      "to Tab\" shortcuts disabled; xfce4-terminal with Preferences > Advanced > "
-      "\"Disable menu shortcut key\" on and its \"Go to Tab\" shortcuts cleared.",
+             "Terminal host: F1-F10, cursor and editing keys, Shift+Tab, Enter, Backspace, "
+             "Escape and printable characters reach the PC. Where the terminal keeps F10 (its "
+             "menu bar) or other function keys to itself, Alt+1...Alt+0, or Ctrl-F followed by "
+             "1...0, type F1...F10 (Ctrl-F twice types Ctrl-F, Ctrl-F Ctrl-Z types Ctrl-Z; an "
+             "Escape typed alone stays Escape). F12 or Ctrl-S toggles Scroll Lock, Ctrl-C ends "
+             "the program; the line below the screen shows them when the terminal has room. "
+             "Ctrl-Z suspends the program (fg brings it back). The terminal needs 80 x 25 "
+             "characters: a smaller one that takes the request is asked once to grow to "
+             "80 x 26, and a notice stands until it is larger, the PC's keys dropped with a "
+             "bell meanwhile. GNOME Terminal gives F10 and Alt+digit back to programs with "
+             "Preferences > General > \"Enable the menu accelerator key\" off and its \"Switch "
+             "to Tab\" shortcuts disabled; xfce4-terminal with Preferences > Advanced > "
+             "\"Disable menu shortcut key\" on and its \"Go to Tab\" shortcuts cleared.",
 
-      "Window host: the 640 x 200 picture in a window of 640 x 480 at start, with the "
-      "shape it had on the PC's 4:3 monitor as the window is resized. The same keys as "
-      "in the terminal (Alt+digit and Ctrl-F too); Scroll Lock is the keyboard's own "
-      "key. The close button or Ctrl-C ends the program.",
+             "Window host: the 640 x 200 picture in a window of 640 x 480 at start, with the "
+             "shape it had on the PC's 4:3 monitor as the window is resized. The same keys as "
+             "in the terminal (Alt+digit and Ctrl-F too); Scroll Lock is the keyboard's own "
+             "key. The close button or Ctrl-C ends the program.",
 
-      "Web host: the PC in a browser page, served by the program on 127.0.0.1 (or where "
-      "--listen says); standard error names the page's address, with a token new at "
-      "each run that nobody without it gets past. The keys are the window's (Alt+digit "
-      "and Ctrl-F too); F12, Ctrl-S or Scroll Lock toggles Scroll Lock. One page drives "
-      "the program at a time; a later one takes over. Off the loopback the connection "
-      "is not encrypted: reach another machine through an SSH tunnel instead,",
-  }) +
+             "Web host: the PC in a browser page, served by the program on 127.0.0.1 (or where "
+             "--listen says); standard error names the page's address, with a token new at "
+             "each run that nobody without it gets past. The keys are the window's (Alt+digit "
+             "and Ctrl-F too); F12, Ctrl-S or Scroll Lock toggles Scroll Lock. One page drives "
+             "the program at a time; a later one takes over. Off the loopback the connection "
+             "is not encrypted: reach another machine through an SSH tunnel instead,",
+         }) +
          "  ssh -L 8080:127.0.0.1:8080 HOST orbiplot --host web --listen 127.0.0.1:8080\n\n" +
          Prose({
              "Key scripts (headless host): every character other than '<', '{', tab, CR "
@@ -86,7 +86,8 @@ Directives:
   {copy FROM TO}     copy a file; both paths relative to the key script's
                      folder, which neither may leave; the destination is
                      replaced whole
-)" + Prose({
+)" +
+         Prose({
              "Each key is delivered when the program waits for a key and none is queued. "
              "When the script is used up and the program waits again, the dumps named "
              "\"final\" are written and the run ends with status 0 (1 at the fatal-error "

@@ -19,6 +19,16 @@ constexpr ValueKind Folder = ValueKind::Folder;
 constexpr std::string_view Options = "Options:";
 constexpr std::string_view ManyFilesOptions = "Many data files, each written into DIR:";
 
+// The help of the options that plot and export share.
+constexpr std::string_view FilesFromHelp =
+    "a data file for each line of FILE (- reads standard input), after the DATAFILEs; for "
+    "folders beyond the command line's length";
+constexpr std::string_view JobsHelp =
+    "runs N files at once (1-256), in worker processes forked from this one (default: the "
+    "processors this process may run on); the outputs do not depend on N";
+
+// One option a row, its fields named, laid out by hand.
+// clang-format off
 constexpr OptionSpec Table[] = {
     // orbiplot itself: the PC, who shows it, its drives and its printer.
     {.command = Main, .name = "--host", .value = "terminal|window|web|headless",
@@ -102,13 +112,10 @@ constexpr OptionSpec Table[] = {
     {.command = Plot, .name = "--format", .value = "png|pdf", .heading = ManyFilesOptions,
      .help = "what each file becomes (default: png)", .form = ManyFiles, .kind = Choice},
     {.command = Plot, .name = "--files-from", .value = "FILE|-", .heading = ManyFilesOptions,
-     .help = "a data file for each line of FILE (- reads standard input), after the "
-             "DATAFILEs; for folders beyond the command line's length",
+     .help = FilesFromHelp,
      .form = ManyFiles, .kind = File},
     {.command = Plot, .name = "--jobs", .value = "N", .heading = ManyFilesOptions,
-     .help = "runs N files at once (1-256), in worker processes forked from this one "
-             "(default: the processors this process may run on); the outputs do not "
-             "depend on N",
+     .help = JobsHelp,
      .form = ManyFiles},
     {.command = Plot, .name = "--layout", .value = "TOP,BOTTOM,LEFT,RIGHT", .heading = Options,
      .help = "the plot area's edges, as the configuration form takes them: rows 3-22, "
@@ -164,28 +171,34 @@ constexpr OptionSpec Table[] = {
      .help = "the number the plot would take from each text instead of the text (a text "
              "field gives 0), in the program's own form: 1234.5, .25, 1E+07"},
     {.command = Export, .name = "--files-from", .value = "FILE|-", .heading = ManyFilesOptions,
-     .help = "a data file for each line of FILE (- reads standard input), after the "
-             "DATAFILEs; for folders beyond the command line's length",
+     .help = FilesFromHelp,
      .form = ManyFiles, .kind = File},
     {.command = Export, .name = "--jobs", .value = "N", .heading = ManyFilesOptions,
-     .help = "runs N files at once (1-256), in worker processes forked from this one "
-             "(default: the processors this process may run on); the outputs do not "
-             "depend on N",
+     .help = JobsHelp,
      .form = ManyFiles},
     {.command = Export, .name = "--help", .alias = "-h", .heading = Options,
      .help = "this text"},
 };
+// clang-format on
 
 constexpr CommandSpec Commands[] = {
     {.command = Main, .name = "orbiplot"},
-    {.command = Picture, .name = "orbiplot picture", .operands = "IMAGE OUT.png",
+    {.command = Picture,
+     .name = "orbiplot picture",
+     .operands = "IMAGE OUT.png",
      .summary = "a screen image file (a saved plot, SCREEN.BAS) as a PNG picture"},
-    {.command = Printout, .name = "orbiplot printout", .operands = "SPOOL OUT.pdf|OUT.png",
+    {.command = Printout,
+     .name = "orbiplot printout",
+     .operands = "SPOOL OUT.pdf|OUT.png",
      .summary = "the printer's spool file as the pages it prints, in a PDF or PNG files"},
-    {.command = Plot, .name = "orbiplot plot", .operands = "DATAFILE FIELD",
+    {.command = Plot,
+     .name = "orbiplot plot",
+     .operands = "DATAFILE FIELD",
      .manyOperands = "DATAFILE...",
      .summary = "the plot of a field of a listing or a database as a picture, without keys"},
-    {.command = Export, .name = "orbiplot export", .operands = "DATAFILE [FIELD ...]",
+    {.command = Export,
+     .name = "orbiplot export",
+     .operands = "DATAFILE [FIELD ...]",
      .manyOperands = "DATAFILE...",
      .summary = "the records of a listing or a database as CSV or JSON"},
 };

@@ -57,8 +57,8 @@ std::string Indent(std::size_t column) {
 }
 
 // The words laid out as WrapText lays them; a word may hold blanks ("[FIELD ...]").
-std::string WrapWords(const std::vector<std::string>& words, std::size_t start,
-                      std::size_t indent, std::size_t width) {
+std::string WrapWords(const std::vector<std::string>& words, std::size_t start, std::size_t indent,
+                      std::size_t width) {
   std::string text;
   std::size_t column = start;
   bool lineStarted = false;
@@ -201,8 +201,8 @@ std::string OptionsText(Command command, std::span<const HelpMark> marks) {
   }
   std::string text;
   for (std::string_view heading : headings) {
-    text += std::string(heading) + "\n" + OptionLines(OptionTable(), command, heading, marks) +
-            "\n";
+    text +=
+        std::string(heading) + "\n" + OptionLines(OptionTable(), command, heading, marks) + "\n";
   }
   return text;
 }
@@ -268,11 +268,11 @@ std::string UsageLines(Command command) {
   constexpr std::string_view Lead = "usage: ";
   const std::size_t indent = Lead.size() + CommandOf(command).name.size() + 1;
   std::string lines =
-      std::string(Lead) + WrapWords(UsageWords(command, CommandForm::OneFile, false),
-                                    Lead.size(), indent, 80);
+      std::string(Lead) +
+      WrapWords(UsageWords(command, CommandForm::OneFile, false), Lead.size(), indent, 80);
   if (HasManyFilesForm(command)) {
-    lines += Indent(Lead.size()) + WrapWords(UsageWords(command, CommandForm::ManyFiles, false),
-                                             Lead.size(), indent, 80);
+    lines += Indent(Lead.size()) +
+             WrapWords(UsageWords(command, CommandForm::ManyFiles, false), Lead.size(), indent, 80);
   }
   return lines;
 }

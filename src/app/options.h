@@ -116,8 +116,7 @@ std::string OptionsText(Command command, std::span<const HelpMark> marks = {});
 // own options, "[options]" standing for those it shares with the one-file form. Brief, only
 // the options the command cannot do without are named, and "[options]" stands for the
 // others.
-std::string UsageLine(Command command, CommandForm form = CommandForm::OneFile,
-                      bool brief = false);
+std::string UsageLine(Command command, CommandForm form = CommandForm::OneFile, bool brief = false);
 // "usage: " and the command's usage line, then the line of its form of many files where it
 // has one, lined up under the first; each wrapped to 80 columns, its further lines indented
 // past the command's name.

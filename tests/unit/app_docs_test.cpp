@@ -134,8 +134,7 @@ TEST(DocsTest, EveryOptionOfTheTableInItsHelpAndInTheManPage) {
     const std::string name(CommandOf(command).name);
     const Names table = TableNames(command);
     EXPECT_EQ(Difference(HelpEntries(Help(command)), table), "") << name << " --help";
-    EXPECT_EQ(Difference(ManEntries(man, command), table), "")
-        << "the man page's part of " << name;
+    EXPECT_EQ(Difference(ManEntries(man, command), table), "") << "the man page's part of " << name;
   }
 }
 

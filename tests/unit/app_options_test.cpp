@@ -192,14 +192,14 @@ TEST(OptionsHelp, WrappedToEightyColumns) {
             "                       [--numbers]\n"
             "       orbiplot export --out-dir DIR [--field FIELD ...] [--files-from FILE|-]\n"
             "                       [--jobs N] [options] DATAFILE...\n");
-  for (Command command :
-       {Command::Picture, Command::Printout, Command::Plot, Command::Export}) {
+  for (Command command : {Command::Picture, Command::Printout, Command::Plot, Command::Export}) {
     const std::string lines = UsageLines(command);
     for (std::size_t start = 0; start < lines.size();) {
       const std::size_t end = lines.find('\n', start);
       EXPECT_LE(end - start, 80u) << lines.substr(start, end - start);
       const std::string line = lines.substr(start, end - start);
-      EXPECT_EQ(std::count(line.begin(), line.end(), '['), std::count(line.begin(), line.end(), ']'))
+      EXPECT_EQ(std::count(line.begin(), line.end(), '['),
+                std::count(line.begin(), line.end(), ']'))
           << line;
       start = end + 1;
     }
