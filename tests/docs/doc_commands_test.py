@@ -30,11 +30,9 @@ def markdown_blocks(text):
     blocks, block, fenced = [], None, False
     for line in text.split("\n"):
         if line.startswith("```"):
-            if fenced:
+            if block is not None:
                 blocks.append(block)
-                block = None
-            else:
-                block = []
+            block = None if fenced else []
             fenced = not fenced
         elif fenced:
             block.append(line)
