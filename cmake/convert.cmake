@@ -25,3 +25,18 @@ target_compile_definitions(orbi_app PRIVATE
   ORBI_VERSION="${PROJECT_VERSION}")
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/orbiplot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The bash completion of the commands and their options, written from the option table by a
+# small generator that compiles the table itself.
+add_executable(orbi_completion_gen ${PROJECT_SOURCE_DIR}/tools/completion_gen.cpp
+  ${PROJECT_SOURCE_DIR}/src/app/option_table.cpp ${PROJECT_SOURCE_DIR}/src/app/options.cpp)
+target_include_directories(orbi_completion_gen PRIVATE ${PROJECT_SOURCE_DIR}/src)
+set(ORBI_COMPLETION ${PROJECT_BINARY_DIR}/completion/orbiplot)
+add_custom_command(
+  OUTPUT ${ORBI_COMPLETION}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/completion
+  COMMAND orbi_completion_gen ${ORBI_COMPLETION}
+  DEPENDS orbi_completion_gen
+  COMMENT "Generating the bash completion")
+add_custom_target(orbi_completion DEPENDS ${ORBI_COMPLETION})
+install(FILES ${ORBI_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

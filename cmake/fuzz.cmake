@@ -4,8 +4,8 @@
 #   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DORBI_FUZZ=ON -DORBI_TESTS=OFF
 #   cmake --build build-fuzz -j
 #
-# scripts/fuzz.sh builds them and runs them (see README.md). This file sets the build
-# options, before any library is defined; fuzz/CMakeLists.txt defines the harnesses.
+# scripts/fuzz.sh builds them and runs them (see docs/developers.md). This file sets the
+# build options, before any library is defined; fuzz/CMakeLists.txt defines the harnesses.
 option(ORBI_FUZZ "Build the libFuzzer harnesses (clang only)" OFF)
 
 if(ORBI_FUZZ)

@@ -9,7 +9,7 @@
 // for a database the next four bytes give the lengths of the header and index files, the
 // rest is the data file.
 //
-// Build and run it with the others: scripts/fuzz.sh (README.md).
+// Build and run it with the others: scripts/fuzz.sh (docs/developers.md).
 #include <cstddef>
 #include <cstdint>
 #include <deque>

@@ -20,9 +20,9 @@ run_packages=(g++ cmake make pkg-config libncurses-dev zlib1g-dev libcairo2-dev
 # with its own csv and json modules and to look for files that depend on each other; the
 # distribution's own clang with its libFuzzer and sanitizer runtimes for the fuzz
 # harnesses; the window test runs under Xvfb, typed into with xdotool, screenshots by
-# ImageMagick.
+# ImageMagick; GNU parallel runs the README's lines that use it.
 test_packages=(libgtest-dev libpng-dev nlohmann-json3-dev tmux groff-base ghostscript python3
-  clang libclang-rt-dev xvfb xdotool imagemagick)
+  clang libclang-rt-dev xvfb xdotool imagemagick parallel)
 # The terminal host tested in the terminals people have, under Xvfb (kitty on Mesa's
 # software OpenGL; st is Debian's stterm); the web host's page in a real browser, driven
 # through its WebDriver.

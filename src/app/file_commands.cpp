@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/help.h"
+
 namespace {
 
 struct FileCommand {
@@ -45,7 +47,7 @@ int Run(const FileCommand& file, const std::vector<std::string>& args) {
   const ParsedArgs parsed = ParseArgs(file.command, args);
   if (parsed.fault != ArgsFault::None) return RefuseCommand(file.command, parsed.error);
   if (parsed.Has("--help")) {
-    std::cout << UsageLines(file.command);
+    std::cout << CommandHelp(file.command);
     return 0;
   }
   const CommandForm form = file.runMany != nullptr && parsed.Has("--out-dir")

@@ -19,25 +19,31 @@ enum class Command { Main, Picture, Printout, Plot, Export };
 // has only the first.
 enum class CommandForm { Both, OneFile, ManyFiles };
 
-// The parts of orbiplot --help that list options.
-inline constexpr std::string_view OptionsHeading = "Options:";
-inline constexpr std::string_view ExampleDriveHeading = "The example drive:";
+// What an option's value is, as the shell's completion offers it.
+enum class ValueKind {
+  Text,    // a text of the user's own (a number, a field, an address), or no value
+  Choice,  // one of the words its value shows, between bars ("csv|json")
+  File,    // a file's name
+  Folder,  // a folder's name
+};
 
 struct OptionSpec {
   Command command = Command::Main;
-  std::string_view name;   // "--scale", or a short name of its own ("-o")
-  std::string_view alias;  // a short second name ("-h"), or none
-  std::string_view value;  // what --help calls its value ("N"); none for a flag
+  std::string_view name = {};   // "--scale", or a short name of its own ("-o")
+  std::string_view alias = {};  // a short second name ("-h"), or none
+  std::string_view value = {};  // what --help calls its value ("N"); none for a flag
   // Each time it is given counts (every --drive); else a later one replaces an earlier.
   bool repeatable = false;
-  // The heading of the part of --help that lists it ("Options:"), and its lines there.
-  // An option listed with no lines of its own shares the line of the option before it
-  // ("--help, --version"). Options under no heading are told of by their command's text.
-  std::string_view heading;
-  std::string_view help;
+  // The heading of the part of the command's --help that lists it ("Options:"), and its
+  // help there, one paragraph that --help wraps. An option with no help of its own shares
+  // the line of the option before it ("--grid, --no-grid"); its usage shows the two as
+  // alternatives ("[--grid|--no-grid]").
+  std::string_view heading = {};
+  std::string_view help = {};
   // The command cannot do without it: its usage line shows it without brackets.
   bool required = false;
   CommandForm form = CommandForm::Both;
+  ValueKind kind = ValueKind::Text;
 };
 
 // Every option of every command, in the order --help lists them.
@@ -45,14 +51,17 @@ std::span<const OptionSpec> OptionTable();
 
 struct CommandSpec {
   Command command = Command::Main;
-  std::string_view name;      // "orbiplot picture"
-  std::string_view operands;  // the positional names, as a usage line shows them; none
-                              // when the command takes none
+  std::string_view name = {};      // "orbiplot picture"
+  std::string_view operands = {};  // the positional names, as a usage line shows them; none
+                                   // when the command takes none
   // Those of the form of many files, after its options ("DATAFILE..."); none for a command
   // without that form.
   std::string_view manyOperands = {};
+  std::string_view summary = {};  // what it does, in a line of orbiplot --help
 };
 
+// Every command: orbiplot itself first, then its subcommands.
+std::span<const CommandSpec> CommandTable();
 const CommandSpec& CommandOf(Command command);
 
 // What keeps arguments from being a command line of the command.
@@ -87,19 +96,37 @@ ParsedArgs ParseArgs(Command command, const std::vector<std::string>& args);
 ParsedArgs ParseArgs(std::span<const OptionSpec> table, Command command, bool takesNames,
                      const std::vector<std::string>& args);
 
-// The lines of --help for the options of `command` under `heading`: each option and its
-// value from column 2, its lines from column 28 (on a line of their own below an option
-// that reaches further).
+// The lines of --help for the options of `command` under `heading`: each option (with its
+// alias and value) from column 2, its help from column 28 (on a line of its own below an
+// option that reaches further), wrapped to 80 columns. A mark in a help text is replaced by
+// its text first ("{default printer}").
+struct HelpMark {
+  std::string_view mark;
+  std::string_view text;
+};
 std::string OptionLines(std::span<const OptionSpec> table, Command command,
-                        std::string_view heading);
+                        std::string_view heading, std::span<const HelpMark> marks = {});
+// Every heading of the command's options, in the order of the table, each followed by its
+// lines and a blank line.
+std::string OptionsText(Command command, std::span<const HelpMark> marks = {});
 
 // "orbiplot picture IMAGE OUT.png [--scale N] [--aspect]": the command, its positional
 // names, and each of its options other than --help in brackets. For the form of many files
-// ("orbiplot plot --out-dir DIR --field FIELD [...] DATAFILE..."), its options first.
-std::string UsageLine(Command command, CommandForm form = CommandForm::OneFile);
+// ("orbiplot plot --out-dir DIR --field FIELD [--jobs N] ... [options] DATAFILE..."), its
+// own options, "[options]" standing for those it shares with the one-file form. Brief, only
+// the options the command cannot do without are named, and "[options]" stands for the
+// others.
+std::string UsageLine(Command command, CommandForm form = CommandForm::OneFile, bool brief = false);
 // "usage: " and the command's usage line, then the line of its form of many files where it
-// has one, lined up under the first; each line ends with a line end.
+// has one, lined up under the first; each wrapped to 80 columns, its further lines indented
+// past the command's name.
 std::string UsageLines(Command command);
 bool HasManyFilesForm(Command command);
 // Whether an option belongs to the form.
 bool InForm(const OptionSpec& option, CommandForm form);
+
+// `text` laid out in lines of at most `width` columns, broken only at blanks: the first
+// line goes on after `start` columns already used, the others start with `indent` blanks.
+// A word longer than a line stands alone on one. Each line ends with a line end.
+std::string WrapText(std::string_view text, std::size_t start, std::size_t indent,
+                     std::size_t width = 80);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, then runs the installed program from another
-# folder: it finds its own files, plots the examples from the user's copy, saves, prints,
-# and turns the saved plot and the printout into files, and no installed file changes.
+# folder: it finds its own files (the man page and the bash completion are in place),
+# plots the examples from the user's copy, saves, prints, and turns the saved plot and the
+# printout into files, and no installed file changes.
 #   install_test.sh BUILD_FOLDER
 set -euo pipefail
 build=$1
@@ -12,10 +13,14 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 for f in bin/orbiplot share/orbiplot/ortext.bin share/man/man1/orbiplot.1 \
-         share/orbiplot/examples/WEEKLY.LST share/orbiplot/examples/ORDERS.DTA; do
+         share/orbiplot/examples/WEEKLY.LST share/orbiplot/examples/ORDERS.DTA \
+         share/bash-completion/completions/orbiplot; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/orbiplot" ] || fail "the program is not executable"
+# The completion is a script bash reads without a complaint, registered for orbiplot.
+bash -c 'source "$1" && complete -p orbiplot' _ "$prefix/share/bash-completion/completions/orbiplot" \
+  > /dev/null || fail "the bash completion does not register for orbiplot"
 snapshot() { (cd "$prefix" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 snapshot > "$work/before"
 

@@ -25,7 +25,8 @@ cmake --build "$work/build" -j2 --target orbiplot > "$work/build.log" 2>&1 ||
   fail "the program did not build: $(tail -n 30 "$work/build.log")"
 cmake --install "$work/build" --prefix "$work/prefix" > "$work/install.log" 2>&1 ||
   fail "the program did not install: $(cat "$work/install.log")"
-for f in bin/orbiplot share/orbiplot/ortext.bin share/man/man1/orbiplot.1; do
+for f in bin/orbiplot share/orbiplot/ortext.bin share/man/man1/orbiplot.1 \
+         share/bash-completion/completions/orbiplot; do
   [ -f "$work/prefix/$f" ] || fail "not installed: $f"
 done
 version=$(cd "$work" && "$work/prefix/bin/orbiplot" --version)

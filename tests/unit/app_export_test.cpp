@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../tools/mkdb.h"
+#include "app/options.h"
 #include "convert_test_support.h"
 
 namespace fs = std::filesystem;
@@ -447,12 +448,9 @@ TEST_F(ExportTest, BadCommandLines) {
   }
   const Outcome help = Export("--help");
   EXPECT_EQ(help.status, 0);
-  // Both forms: one data file, and many into a folder.
-  EXPECT_EQ(help.out,
-            "usage: orbiplot export DATAFILE [FIELD ...] [-o OUT] [--format csv|json] "
-            "[--numbers]\n"
-            "       orbiplot export --out-dir DIR [--field FIELD ...] [--format csv|json] "
-            "[--numbers] [--files-from FILE|-] [--jobs N] DATAFILE...\n");
+  // Both forms: one data file, and many into a folder; then the options.
+  EXPECT_EQ(help.out.rfind(UsageLines(Command::Export) + "\nOptions:\n  -o OUT ", 0), 0u)
+      << help.out;
 }
 
 }  // namespace

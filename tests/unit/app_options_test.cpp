@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -140,29 +141,69 @@ TEST(OptionsHelp, LinesOfOneHeadingFromTheTable) {
   constexpr Command Main = Command::Main;
   constexpr OptionSpec Table[] = {
       {Main, "--short", "", "X", false, "Options:", "one line"},
-      {Main, "--a-long-option-name", "", "A|B|C", false, "Options:", "first\nsecond"},
+      {Main, "--a-long-option-name", "", "A|B|C", false, "Options:",
+       "a help text longer than the room beside the options, wrapped at blanks to eighty "
+       "columns, {mark} too"},
       {Main, "--elsewhere", "", "", false, "Other:", "not listed under Options"},
       {Main, "--help", "-h", "", false, "Options:", "this text, the version"},
       {Main, "--version", "", "", false, "Options:", ""},
       {Command::Picture, "--scale", "", "N", false, "Options:", "another command's"},
   };
-  EXPECT_EQ(OptionLines(Table, Main, "Options:"),
+  const HelpMark marks[] = {{"{mark}", "its marks replaced"}};
+  EXPECT_EQ(OptionLines(Table, Main, "Options:", marks),
             "  --short X                 one line\n"
             "  --a-long-option-name A|B|C\n"
-            "                            first\n"
-            "                            second\n"
-            "  --help, --version         this text, the version\n");
+            "                            a help text longer than the room beside the options,\n"
+            "                            wrapped at blanks to eighty columns, its marks\n"
+            "                            replaced too\n"
+            "  --help, -h, --version     this text, the version\n");
   EXPECT_EQ(OptionLines(Table, Main, "Other:"),
             "  --elsewhere               not listed under Options\n");
   EXPECT_EQ(UsageLine(Command::Picture), "orbiplot picture IMAGE OUT.png [--scale N] [--aspect]");
   EXPECT_EQ(UsageLine(Command::Printout),
             "orbiplot printout SPOOL OUT.pdf|OUT.png [--printer-type I|E]");
-  // An option the command cannot do without stands without brackets.
+  // An option the command cannot do without stands without brackets; a switch and its
+  // "--no-" form, which share a line of help, are one choice.
   EXPECT_EQ(UsageLine(Command::Plot)
                 .rfind("orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf "
-                       "[--layout TOP,BOTTOM,LEFT,RIGHT] [--grid] ",
+                       "[--layout TOP,BOTTOM,LEFT,RIGHT] [--grid|--no-grid] [--axes|--no-axes] ",
                        0),
             0u);
+  // The line of many files names its own options, and "[options]" those of both forms; a
+  // brief line only what the command needs.
+  EXPECT_EQ(UsageLine(Command::Export, CommandForm::ManyFiles),
+            "orbiplot export --out-dir DIR [--field FIELD ...] [--files-from FILE|-] [--jobs N] "
+            "[options] DATAFILE...");
+  EXPECT_EQ(UsageLine(Command::Plot, CommandForm::OneFile, true),
+            "orbiplot plot DATAFILE FIELD -o OUT.png|OUT.pdf [options]");
+  EXPECT_EQ(UsageLine(Command::Picture, CommandForm::OneFile, true),
+            "orbiplot picture IMAGE OUT.png [options]");
+}
+
+// Usage lines and help texts are wrapped to 80 columns at blanks, never inside an option's
+// brackets; the further lines of a usage line start past the command's name.
+TEST(OptionsHelp, WrappedToEightyColumns) {
+  EXPECT_EQ(WrapText("one two three four", 0, 2, 9), "one two\n  three\n  four\n");
+  EXPECT_EQ(WrapText("a-word-longer-than-the-line b", 4, 4, 10),
+            "a-word-longer-than-the-line\n    b\n");
+  EXPECT_EQ(WrapText("", 0, 0, 80), "\n");
+  EXPECT_EQ(UsageLines(Command::Export),
+            "usage: orbiplot export DATAFILE [FIELD ...] [-o OUT] [--format csv|json]\n"
+            "                       [--numbers]\n"
+            "       orbiplot export --out-dir DIR [--field FIELD ...] [--files-from FILE|-]\n"
+            "                       [--jobs N] [options] DATAFILE...\n");
+  for (Command command : {Command::Picture, Command::Printout, Command::Plot, Command::Export}) {
+    const std::string lines = UsageLines(command);
+    for (std::size_t start = 0; start < lines.size();) {
+      const std::size_t end = lines.find('\n', start);
+      EXPECT_LE(end - start, 80u) << lines.substr(start, end - start);
+      const std::string line = lines.substr(start, end - start);
+      EXPECT_EQ(std::count(line.begin(), line.end(), '['),
+                std::count(line.begin(), line.end(), ']'))
+          << line;
+      start = end + 1;
+    }
+  }
 }
 
 // "--" on orbiplot's own command line: the options end there, and anything after it is a
