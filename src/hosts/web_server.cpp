@@ -199,9 +199,9 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
         binary = true;
       }
     }
-    if (message.empty() && bellDue_) {
+    if (message.empty() && bellsDue_ > 0) {
       message = BellMessage;
-      bellDue_ = false;
+      --bellsDue_;
     }
     if (message.empty() && farewell_) {
       message = std::move(*farewell_);
@@ -213,7 +213,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
   }
 
   void Ring() {
-    bellDue_ = true;
+    ++bellsDue_;
     Send();
   }
 
@@ -276,7 +276,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
   bool statusSent_ = false;
   bool shownScrollLock_ = false;
   std::uint64_t shownSerial_ = ~std::uint64_t{0};
-  bool bellDue_ = false;
+  int bellsDue_ = 0;  // bells rung that the page has not heard: each is a message of its own
   std::optional<std::string> farewell_;
   std::function<void()> done_;
 };
