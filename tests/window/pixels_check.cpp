@@ -212,7 +212,8 @@ int CompareCanvas(int argc, char** argv) {
   const int W = canvas.width;
   const int H = canvas.height;
   const ViewRect view{0, 0, W, H};
-  const std::vector<std::uint8_t> expected = ScaleGrey(dump.pixels, W, H);
+  const std::vector<std::uint8_t> expected =
+      ScaleGrey(dump.pixels, DumpText(argv[3], cursorRow, cursorColumn), W, H);
   long differ = 0;
   std::string first;
   for (int y = 0; y < H; ++y) {
