@@ -27,6 +27,13 @@ HostError FileBacking::ReadRange(const std::string& folder, const std::string& n
   return handle->ReadAt(offset, length, bytes);
 }
 
+HostError FileBacking::ListFilesStamped(const std::string& folder,
+                                        std::vector<std::string>& names,
+                                        std::unique_ptr<FolderStamp>& stamp) {
+  stamp.reset();
+  return ListFiles(folder, names);
+}
+
 bool FileBacking::HoldsAlready(const std::string&, const std::string&, std::string_view) {
   return false;
 }

@@ -80,6 +80,9 @@ ErrorCode TargetName(Drive& drive, const std::string& dosName, std::string& host
 
 // Every drive as at start, mapped nowhere (ResetFiles, once the channels are closed).
 void ResetDrives();
+// A key wait: what was listed of every drive's folder stands only where nobody else can
+// have changed the folder meanwhile (FolderNames::KeyWait).
+void KeyWaitOnListings();
 
 // ---- Scratch files (scratch_file.cpp) ----
 
