@@ -33,7 +33,8 @@ enum class HostError {
 class ReadHandle {
  public:
   virtual ~ReadHandle() = default;
-  // Up to `length` bytes from `offset`; fewer (or none) at the end of the file.
+  // Up to `length` bytes from `offset` in place of what `bytes` held; fewer (or none) at
+  // the end of the file, none when the read fails.
   virtual HostError ReadAt(std::uint64_t offset, std::size_t length, std::string& bytes) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -34,10 +35,19 @@ std::vector<std::uint8_t> ScreenBits(const ConsoleState& console) {
 }
 
 std::vector<std::uint8_t> PixelsOfBits(const std::vector<std::uint8_t>& bits) {
+  // The eight pixels of each byte of bits, the leftmost from bit 7.
+  static constexpr auto Eights = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> eights{};
+    for (int byte = 0; byte < 256; ++byte) {
+      for (int bit = 0; bit < 8; ++bit) {
+        eights[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)] =
+            (byte >> (7 - bit)) & 1 ? 255 : 0;
+      }
+    }
+    return eights;
+  }();
   std::vector<std::uint8_t> pixels(bits.size() * 8);
   std::uint8_t* out = pixels.data();
-  for (std::uint8_t byte : bits) {
-    for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 255 : 0;
-  }
+  for (std::uint8_t byte : bits) out = std::copy_n(Eights[byte].data(), 8, out);
   return pixels;
 }
