@@ -69,9 +69,9 @@ std::size_t NextAttention(std::string_view text, std::size_t from, const Attenti
 }
 
 // Appends the text of the page as UTF-8: the bytes that need no attention as they are,
-// the others through `put`.
-template <class Put>
-void AppendConverted(std::string& out, std::string_view text, const Attention& table, Put put) {
+// the others through `put`. (Out: a std::string, or the bytes a writer gathers.)
+template <class Out, class Put>
+void AppendConverted(Out& out, std::string_view text, const Attention& table, Put put) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t j = NextAttention(text, i, table);
@@ -82,7 +82,8 @@ void AppendConverted(std::string& out, std::string_view text, const Attention& t
   }
 }
 
-void PutCode(std::string& out, char c) {
+template <class Out>
+void PutCode(Out& out, char c) {
   out += Utf8OfCode()[Code(c)];
 }
 
@@ -96,7 +97,8 @@ constexpr JsonEscape JsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b
 
 // A JSON string's character: the two that must be escaped and the control characters as
 // escapes, the rest as UTF-8.
-void PutJsonCode(std::string& out, char c) {
+template <class Out>
+void PutJsonCode(Out& out, char c) {
   static constexpr std::string_view Hex = "0123456789abcdef";
   for (const JsonEscape& escape : JsonEscapes) {
     if (escape.c == c) {
@@ -121,7 +123,8 @@ constexpr Attention JsonPlain = AttentionTo("\"\\", true);
 constexpr Attention AsciiPlain = AttentionTo("", false);
 
 // A CSV field from text of the page, or from UTF-8.
-void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) {
+template <class Out>
+void AppendCsvField(Out& out, std::string_view text, bool fromCodePage) {
   // Most fields need nothing: they go in at once.
   const std::size_t first = NextAttention(text, 0, CsvPlain);
   if (first == text.size()) {
@@ -137,7 +140,7 @@ void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) 
       out += c;
     }
   } else {
-    AppendConverted(out, text, quoted ? CsvQuoted : AsciiPlain, [](std::string& o, char c) {
+    AppendConverted(out, text, quoted ? CsvQuoted : AsciiPlain, [](Out& o, char c) {
       if (c == '"') o += '"';
       PutCode(o, c);
     });
@@ -146,10 +149,11 @@ void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) 
 }
 
 // A JSON string from text of the page, or from UTF-8.
-void AppendJsonString(std::string& out, std::string_view text, bool fromCodePage) {
+template <class Out>
+void AppendJsonString(Out& out, std::string_view text, bool fromCodePage) {
   out += '"';
   if (fromCodePage) {
-    AppendConverted(out, text, JsonPlain, PutJsonCode);
+    AppendConverted(out, text, JsonPlain, PutJsonCode<Out>);
   } else {
     // UTF-8 already: only the escapes.
     for (char c : text) {
@@ -167,7 +171,7 @@ void AppendJsonString(std::string& out, std::string_view text, bool fromCodePage
 
 std::string ExportText(std::string_view text) {
   std::string out;
-  AppendConverted(out, Trimmed(text), AsciiPlain, PutCode);
+  AppendConverted(out, Trimmed(text), AsciiPlain, PutCode<std::string>);
   return out;
 }
 
@@ -196,10 +200,16 @@ std::vector<std::string> ExportFieldNames(const std::vector<std::string>& names,
   return written;
 }
 
-RecordWriter::RecordWriter(ExportFormat format, bool numbers, Output output)
-    : format_(format), numbers_(numbers), output_(std::move(output)) {
-  buffer_.reserve(FlushAt + 4096);
+void GatheredBytes::Grow(std::size_t count) {
+  const std::size_t capacity = std::max({capacity_ * 2, size_ + count, FlushAt + 4096});
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
 }
+
+RecordWriter::RecordWriter(ExportFormat format, bool numbers, Output output)
+    : format_(format), numbers_(numbers), output_(std::move(output)) {}
 
 void RecordWriter::Fields(const std::vector<std::string>& names, const std::vector<int>& numbers) {
   const std::vector<std::string> written = ExportFieldNames(names, numbers);
@@ -265,8 +275,9 @@ void RecordWriter::End() {
 }
 
 void RecordWriter::Flush() {
-  // Cleared first: an output that fails by throwing leaves nothing to hand on twice.
-  const std::string pending = std::exchange(buffer_, {});
-  buffer_.reserve(FlushAt + 4096);
-  output_(pending);
+  // Cleared first: an output that fails by throwing leaves nothing to hand on twice. The
+  // two buffers take turns, so that no piece needs new memory.
+  std::swap(buffer_, handed_);
+  buffer_.clear();
+  output_(handed_.View());
 }
