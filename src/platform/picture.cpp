@@ -7,11 +7,15 @@ namespace {
 
 std::vector<std::uint8_t> TextBits(const ConsoleState& console) {
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(PictureRowBytes) * ScreenHeight);
-  std::uint8_t* out = bits.data();
-  for (int y = 0; y < ScreenHeight; ++y) {
+  // Cell by cell: each glyph's eight rows go to the eight rows of the picture it covers.
+  for (int row = 0; row < TextRows; ++row) {
+    std::uint8_t* top = bits.data() + static_cast<std::size_t>(8 * row * PictureRowBytes);
     for (int column = 0; column < TextColumns; ++column) {
-      const int code = console.cells[static_cast<std::size_t>((y / 8) * TextColumns + column)];
-      *out++ = Glyph(code)[static_cast<std::size_t>(y % 8)];
+      const auto& glyph = Glyph(console.cells[static_cast<std::size_t>(row * TextColumns + column)]);
+      for (std::size_t line = 0; line < 8; ++line) {
+        top[line * static_cast<std::size_t>(PictureRowBytes) + static_cast<std::size_t>(column)] =
+            glyph[line];
+      }
     }
   }
   return bits;
