@@ -21,7 +21,7 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\0';
 }
 
-std::string_view Trimmed(std::string_view text) {
+inline std::string_view Trimmed(std::string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();
   while (start < end && IsBlank(text[start])) ++start;
@@ -246,7 +246,45 @@ void RecordWriter::PutValue(std::string_view text) {
   }
 }
 
+// A CSV row of texts that need nothing done to them, nearly every row of a listing: each
+// value trimmed and copied as it is checked, the row written in place at once. False,
+// with nothing written, when a value needs more (quotes, a byte beyond ASCII, a byte 0),
+// and for a row of one field, which may need its quotes when empty.
+bool RecordWriter::PutPlainCsvRecord(const std::vector<std::string_view>& values) {
+  if (values.size() < 2) return false;
+  std::size_t most = values.size() + 1;  // the commas and the line end
+  for (const std::string_view value : values) most += value.size();
+  char* const start = buffer_.Room(most);
+  char* at = start;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k > 0) *at++ = ',';
+    const std::string_view value = Trimmed(values[k]);
+    const char* from = value.data();
+    const char* const end = from + value.size();
+    // Eight bytes at a time looked up together, then the rest one by one.
+    for (; end - from >= 8; from += 8, at += 8) {
+      bool attention = false;
+      for (int i = 0; i < 8; ++i) attention |= CsvPlain[Code(from[i])];
+      if (attention) return false;
+      std::memcpy(at, from, 8);
+    }
+    for (; from != end; ++from) {
+      if (CsvPlain[Code(*from)]) return false;
+      *at++ = *from;
+    }
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  buffer_.Taken(static_cast<std::size_t>(at - start));
+  return true;
+}
+
 void RecordWriter::Record(const std::vector<std::string_view>& values) {
+  if (format_ == ExportFormat::Csv && !numbers_ && PutPlainCsvRecord(values)) {
+    anyRecord_ = true;
+    if (buffer_.size() >= FlushAt) Flush();
+    return;
+  }
   if (format_ == ExportFormat::Json) {
     buffer_ += anyRecord_ ? ",\n{" : "\n{";
     for (std::size_t k = 0; k < values.size(); ++k) {

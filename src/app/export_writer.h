@@ -38,6 +38,7 @@ std::string ExportNumber(std::string_view text, bool json);
 class GatheredBytes {
  public:
   GatheredBytes& operator+=(std::string_view bytes) {
+    if (bytes.empty()) return *this;  // an empty view may have no bytes to copy from at all
     std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
     size_ += bytes.size();
     return *this;
@@ -53,12 +54,14 @@ class GatheredBytes {
   std::string_view View() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   void clear() { size_ = 0; }
-
- private:
+  // Room for `count` bytes more, to be written in place and then counted in (Taken).
   char* Room(std::size_t count) {
     if (capacity_ - size_ < count) Grow(count);
     return data_.get() + size_;
   }
+  void Taken(std::size_t count) { size_ += count; }
+
+ private:
   void Grow(std::size_t count);
 
   std::unique_ptr<char[]> data_;
@@ -83,6 +86,7 @@ class RecordWriter final : public RecordSink {
 
  private:
   void PutValue(std::string_view text);
+  bool PutPlainCsvRecord(const std::vector<std::string_view>& values);
 
   ExportFormat format_;
   bool numbers_;
