@@ -76,14 +76,14 @@ void CatchEndingSignals() {
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &before);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
   for (const int signal : signals) {
     struct sigaction was {};
     if (::sigaction(signal, &action, &was) == 0 && was.sa_handler != SIG_DFL) {
       ::sigaction(signal, &was, nullptr);
     }
   }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Puts a path among those a signal removes; the slot, or -1 when none is free (or the path
