@@ -25,3 +25,15 @@ build_bench() {
     exit 1
   fi
 }
+
+# `bench_work_folder BENCH` makes the benchmark's work folder and prints its path: on
+# /dev/shm where that is a tmpfs (where writing and renaming cost no flush to a disk, so
+# that the figures measure the programs), else under $TMPDIR, which the benchmark says.
+bench_work_folder() {
+  if [[ $(stat -f -c %T /dev/shm 2> /dev/null) == tmpfs ]]; then
+    mktemp -d "/dev/shm/$1.XXXXXX"
+  else
+    echo "$1: /dev/shm is no tmpfs here; the files lie under ${TMPDIR:-/tmp}" >&2
+    mktemp -d
+  fi
+}

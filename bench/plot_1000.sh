@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # Times a whole scripted 1000-point plot through the headless host -- start, the drive and
 # printer questions, F1, the listing, the field, the reading, the configuration form, the
-# finished plot and its PNG dump, the end -- side by side with gnuplot drawing the same 1000
-# points to a 640 x 200 PNG and with a C++ program that only starts and ends; then the peak
-# memory of each. Run on demand: bench/plot_1000.sh [runs]
+# finished plot and its dumps, the end -- side by side with gnuplot drawing the same 1000
+# points to a 640 x 200 PNG, with a C++ program that only starts and ends, and with the
+# one-file `orbiplot plot` of the same listing to a PNG; whole processes, timed by
+# hyperfine in alternating rounds (bench/alternate.py). Then the peak memory of each, and
+# the instructions of the two plots (callgrind, where valgrind is installed), a count that
+# does not move with the machine's load, to compare one version with another. Run on
+# demand: bench/plot_1000.sh [rounds]
 #
-# Goals: the plot run takes at most 0.08 of gnuplot's time and at most 1.3 times the bare
-# program's, and its peak memory stays under 8 MB. The ratios depend on a quiet machine:
-# other work running beside the benchmark lengthens the short runs the most. Where valgrind
-# is installed, the instructions of one plot run are counted as well (callgrind), a number
-# that does not change with the machine's load, to compare one version with another.
+# Goals, each a ratio of medians measured in one run:
+#   the headless plot      <= 0.08 x gnuplot, <= 1.1 x the bare program
+#   orbiplot plot          <= 1.25 x the headless plot
+#   the headless plot's peak memory < 8 MB
+# Every file lies on /dev/shm where it is a tmpfs, so that the dumps, the PNGs and their
+# renames cost no flush to a disk: the figures measure the programs. The ratios depend on
+# a quiet machine: other work beside the benchmark lengthens the short runs the most.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-runs=${1:-30}
+rounds=${1:-10}
 
 source "$root/bench/build_bench.sh"
 bench_needs plot_1000 "hyperfine gnuplot-nox time python3" hyperfine gnuplot /usr/bin/time python3
 build_bench orbiplot orbi_mklisting
 c++ -std=c++20 -O2 -o "$build/bench_bare" bench/bare.cpp
 
-work=$(mktemp -d)
+work=$(bench_work_folder plot_1000)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/drive" "$work/dumps"
+mkdir -p "$work/drive" "$work/dumps" "$work/out"
 
 # The data: a listing of 1000 monthly records over 20 pages; the AMOUNT column is plotted
 # with frame and axes on the widest plot area, the view form declined.
@@ -42,52 +48,64 @@ GP
 
 plot_cmd="$build/orbiplot --host headless --drive A=$work/drive --keys $work/keys \
 --dump-dir $work/dumps --program-dir $build --printer $work/printer.prn"
+batch_cmd="$build/orbiplot plot $work/drive/SALES.LST AMOUNT -o $work/out/sales.png"
 gnuplot_cmd="gnuplot $work/plot.gp"
 bare_cmd="$build/bench_bare"
 
-# One run first, to show that it plots what it should.
+# One run of each first, to show that it plots what it should.
 $plot_cmd
+$batch_cmd
 points=$(wc -l < "$work/points.dat")
 dataline=$(sed -n 24p "$work/dumps/final.txt")
 echo "gnuplot points: $points"
 echo "plot data line: $dataline"
-if [[ $points -ne 1000 || $dataline != "X-axis:  1  to  1000 "* || ! -s $work/dumps/final.png ]]; then
-  echo "plot_1000: the plot run did not draw the 1000 points" >&2
+if [[ $points -ne 1000 || $dataline != "X-axis:  1  to  1000 "* || ! -s $work/dumps/final.png ||
+  ! -s $work/out/sales.png ]]; then
+  echo "plot_1000: the plot runs did not draw the 1000 points" >&2
   exit 1
 fi
 
-hyperfine -N --warmup 5 --runs "$runs" --export-json "$work/times.json" \
-  -n orbiplot "$plot_cmd" -n gnuplot "$gnuplot_cmd" -n bare "$bare_cmd"
+python3 bench/alternate.py --rounds "$rounds" --runs 10 --json "$work/times.json" \
+  "headless=$plot_cmd" "plot=$batch_cmd" "gnuplot=$gnuplot_cmd" "bare=$bare_cmd"
 
 peak() {  # the maximum resident set size of a command, in kB
   /usr/bin/time -v "$@" 2>&1 > /dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 plot_kb=$(peak $plot_cmd)
+batch_kb=$(peak $batch_cmd)
 gnuplot_kb=$(peak $gnuplot_cmd)
 bare_kb=$(peak $bare_cmd)
 
-instructions=0
-if command -v valgrind > /dev/null; then
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" $plot_cmd > /dev/null 2>&1
-  instructions=$(callgrind_annotate "$work/callgrind.out" |
-    awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }')
-fi
+instructions() {  # the instructions a command runs (callgrind), 0 without valgrind
+  if ! command -v valgrind > /dev/null; then
+    echo 0
+    return
+  fi
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$@" > /dev/null 2>&1
+  callgrind_annotate "$work/callgrind.out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
+}
+plot_ir=$(instructions $plot_cmd)
+batch_ir=$(instructions $batch_cmd)
 
-python3 - "$work/times.json" "$plot_kb" "$gnuplot_kb" "$bare_kb" "$instructions" << 'PY'
+python3 - "$work/times.json" "$plot_kb" "$batch_kb" "$gnuplot_kb" "$bare_kb" "$plot_ir" \
+  "$batch_ir" << 'PY'
 import json, sys
-times = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
-plot_kb, gnuplot_kb, bare_kb, instructions = map(int, sys.argv[2:6])
-p, g, b = times["orbiplot"], times["gnuplot"], times["bare"]
+sys.path.insert(0, "bench")
+from alternate import ratio
+results = json.load(open(sys.argv[1]))
+plot_kb, batch_kb, gnuplot_kb, bare_kb, plot_ir, batch_ir = map(int, sys.argv[2:8])
 print()
-print(f"mean time   orbiplot {p * 1000:8.2f} ms   gnuplot {g * 1000:8.2f} ms   bare {b * 1000:8.2f} ms")
-print(f"peak memory orbiplot {plot_kb / 1024:8.2f} MB   gnuplot {gnuplot_kb / 1024:8.2f} MB   bare {bare_kb / 1024:8.2f} MB")
-if instructions:
-    print(f"instructions orbiplot {instructions:,} (callgrind)")
-goals = [
-    (f"orbiplot / gnuplot = {p / g:.3f} (goal <= 0.08)", p <= 0.08 * g),
-    (f"orbiplot / bare    = {p / b:.2f} (goal <= 1.3)", p <= 1.3 * b),
-    (f"orbiplot peak      = {plot_kb / 1024:.2f} MB (goal < 8 MB)", plot_kb < 8 * 1024),
-]
+print(f"peak memory  headless {plot_kb / 1024:.2f} MB   plot {batch_kb / 1024:.2f} MB   "
+      f"gnuplot {gnuplot_kb / 1024:.2f} MB   bare {bare_kb / 1024:.2f} MB")
+if plot_ir:
+    print(f"instructions headless {plot_ir:,}   plot {batch_ir:,} (callgrind)")
+goals = []
+for a, b, most in (("headless", "gnuplot", 0.08), ("headless", "bare", 1.1),
+                   ("plot", "headless", 1.25)):
+    r, low, high = ratio(results, a, b)
+    goals.append((f"{a} / {b} = {r:.3f} (rounds {low:.3f}-{high:.3f}; goal <= {most})",
+                  r <= most))
+goals.append((f"headless peak memory = {plot_kb / 1024:.2f} MB (goal < 8 MB)", plot_kb < 8 * 1024))
 for text, met in goals:
     print(("met     " if met else "MISSED  ") + text)
 sys.exit(0 if all(met for _, met in goals) else 1)

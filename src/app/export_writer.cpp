@@ -21,7 +21,7 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\0';
 }
 
-std::string_view Trimmed(std::string_view text) {
+inline std::string_view Trimmed(std::string_view text) {
   std::size_t start = 0;
   std::size_t end = text.size();
   while (start < end && IsBlank(text[start])) ++start;
@@ -69,9 +69,9 @@ std::size_t NextAttention(std::string_view text, std::size_t from, const Attenti
 }
 
 // Appends the text of the page as UTF-8: the bytes that need no attention as they are,
-// the others through `put`.
-template <class Put>
-void AppendConverted(std::string& out, std::string_view text, const Attention& table, Put put) {
+// the others through `put`. (Out: a std::string, or the bytes a writer gathers.)
+template <class Out, class Put>
+void AppendConverted(Out& out, std::string_view text, const Attention& table, Put put) {
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t j = NextAttention(text, i, table);
@@ -82,7 +82,8 @@ void AppendConverted(std::string& out, std::string_view text, const Attention& t
   }
 }
 
-void PutCode(std::string& out, char c) {
+template <class Out>
+void PutCode(Out& out, char c) {
   out += Utf8OfCode()[Code(c)];
 }
 
@@ -96,7 +97,8 @@ constexpr JsonEscape JsonEscapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b
 
 // A JSON string's character: the two that must be escaped and the control characters as
 // escapes, the rest as UTF-8.
-void PutJsonCode(std::string& out, char c) {
+template <class Out>
+void PutJsonCode(Out& out, char c) {
   static constexpr std::string_view Hex = "0123456789abcdef";
   for (const JsonEscape& escape : JsonEscapes) {
     if (escape.c == c) {
@@ -121,7 +123,8 @@ constexpr Attention JsonPlain = AttentionTo("\"\\", true);
 constexpr Attention AsciiPlain = AttentionTo("", false);
 
 // A CSV field from text of the page, or from UTF-8.
-void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) {
+template <class Out>
+void AppendCsvField(Out& out, std::string_view text, bool fromCodePage) {
   // Most fields need nothing: they go in at once.
   const std::size_t first = NextAttention(text, 0, CsvPlain);
   if (first == text.size()) {
@@ -137,7 +140,7 @@ void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) 
       out += c;
     }
   } else {
-    AppendConverted(out, text, quoted ? CsvQuoted : AsciiPlain, [](std::string& o, char c) {
+    AppendConverted(out, text, quoted ? CsvQuoted : AsciiPlain, [](Out& o, char c) {
       if (c == '"') o += '"';
       PutCode(o, c);
     });
@@ -146,10 +149,11 @@ void AppendCsvField(std::string& out, std::string_view text, bool fromCodePage) 
 }
 
 // A JSON string from text of the page, or from UTF-8.
-void AppendJsonString(std::string& out, std::string_view text, bool fromCodePage) {
+template <class Out>
+void AppendJsonString(Out& out, std::string_view text, bool fromCodePage) {
   out += '"';
   if (fromCodePage) {
-    AppendConverted(out, text, JsonPlain, PutJsonCode);
+    AppendConverted(out, text, JsonPlain, PutJsonCode<Out>);
   } else {
     // UTF-8 already: only the escapes.
     for (char c : text) {
@@ -167,7 +171,7 @@ void AppendJsonString(std::string& out, std::string_view text, bool fromCodePage
 
 std::string ExportText(std::string_view text) {
   std::string out;
-  AppendConverted(out, Trimmed(text), AsciiPlain, PutCode);
+  AppendConverted(out, Trimmed(text), AsciiPlain, PutCode<std::string>);
   return out;
 }
 
@@ -196,10 +200,16 @@ std::vector<std::string> ExportFieldNames(const std::vector<std::string>& names,
   return written;
 }
 
-RecordWriter::RecordWriter(ExportFormat format, bool numbers, Output output)
-    : format_(format), numbers_(numbers), output_(std::move(output)) {
-  buffer_.reserve(FlushAt + 4096);
+void GatheredBytes::Grow(std::size_t count) {
+  const std::size_t capacity = std::max({capacity_ * 2, size_ + count, FlushAt + 4096});
+  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = capacity;
 }
+
+RecordWriter::RecordWriter(ExportFormat format, bool numbers, Output output)
+    : format_(format), numbers_(numbers), output_(std::move(output)) {}
 
 void RecordWriter::Fields(const std::vector<std::string>& names, const std::vector<int>& numbers) {
   const std::vector<std::string> written = ExportFieldNames(names, numbers);
@@ -236,7 +246,45 @@ void RecordWriter::PutValue(std::string_view text) {
   }
 }
 
+// A CSV row of texts that need nothing done to them, nearly every row of a listing: each
+// value trimmed and copied as it is checked, the row written in place at once. False,
+// with nothing written, when a value needs more (quotes, a byte beyond ASCII, a byte 0),
+// and for a row of one field, which may need its quotes when empty.
+bool RecordWriter::PutPlainCsvRecord(const std::vector<std::string_view>& values) {
+  if (values.size() < 2) return false;
+  std::size_t most = values.size() + 1;  // the commas and the line end
+  for (const std::string_view value : values) most += value.size();
+  char* const start = buffer_.Room(most);
+  char* at = start;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k > 0) *at++ = ',';
+    const std::string_view value = Trimmed(values[k]);
+    const char* from = value.data();
+    const char* const end = from + value.size();
+    // Eight bytes at a time looked up together, then the rest one by one.
+    for (; end - from >= 8; from += 8, at += 8) {
+      bool attention = false;
+      for (int i = 0; i < 8; ++i) attention |= CsvPlain[Code(from[i])];
+      if (attention) return false;
+      std::memcpy(at, from, 8);
+    }
+    for (; from != end; ++from) {
+      if (CsvPlain[Code(*from)]) return false;
+      *at++ = *from;
+    }
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  buffer_.Taken(static_cast<std::size_t>(at - start));
+  return true;
+}
+
 void RecordWriter::Record(const std::vector<std::string_view>& values) {
+  if (format_ == ExportFormat::Csv && !numbers_ && PutPlainCsvRecord(values)) {
+    anyRecord_ = true;
+    if (buffer_.size() >= FlushAt) Flush();
+    return;
+  }
   if (format_ == ExportFormat::Json) {
     buffer_ += anyRecord_ ? ",\n{" : "\n{";
     for (std::size_t k = 0; k < values.size(); ++k) {
@@ -265,8 +313,9 @@ void RecordWriter::End() {
 }
 
 void RecordWriter::Flush() {
-  // Cleared first: an output that fails by throwing leaves nothing to hand on twice.
-  const std::string pending = std::exchange(buffer_, {});
-  buffer_.reserve(FlushAt + 4096);
-  output_(pending);
+  // Cleared first: an output that fails by throwing leaves nothing to hand on twice. The
+  // two buffers take turns, so that no piece needs new memory.
+  std::swap(buffer_, handed_);
+  buffer_.clear();
+  output_(handed_.View());
 }

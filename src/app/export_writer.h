@@ -11,7 +11,9 @@
 // 0 before it (.25 is 0.25), and is written as a number, not as a string.
 #pragma once
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,43 @@ std::string ExportText(std::string_view text);
 // without its leading blank; `json` puts a 0 before a point that starts it.
 std::string ExportNumber(std::string_view text, bool json);
 
+// The bytes a writer gathers before it hands them on: written in place, as a string's
+// appends would write them, without the string's own checks on each (a record of an export
+// is a dozen appends).
+class GatheredBytes {
+ public:
+  GatheredBytes& operator+=(std::string_view bytes) {
+    if (bytes.empty()) return *this;  // an empty view may have no bytes to copy from at all
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
+    return *this;
+  }
+  GatheredBytes& operator+=(char c) {
+    *Room(1) = c;
+    ++size_;
+    return *this;
+  }
+  void append(std::string_view bytes, std::size_t from, std::size_t count) {
+    *this += bytes.substr(from, count);
+  }
+  std::string_view View() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  // Room for `count` bytes more, to be written in place and then counted in (Taken).
+  char* Room(std::size_t count) {
+    if (capacity_ - size_ < count) Grow(count);
+    return data_.get() + size_;
+  }
+  void Taken(std::size_t count) { size_ += count; }
+
+ private:
+  void Grow(std::size_t count);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Writes the records in the format into `output`, a piece at a time (each at most a few
 // tens of kilobytes, so that memory stays small whatever the size of the file).
 class RecordWriter final : public RecordSink {
@@ -47,11 +86,13 @@ class RecordWriter final : public RecordSink {
 
  private:
   void PutValue(std::string_view text);
+  bool PutPlainCsvRecord(const std::vector<std::string_view>& values);
 
   ExportFormat format_;
   bool numbers_;
   Output output_;
-  std::string buffer_;
+  GatheredBytes buffer_;
+  GatheredBytes handed_;  // the last piece handed on: its room is the next buffer's
   std::vector<std::string> keys_;  // JSON: each field's key, quoted, with its colon
   bool anyRecord_ = false;
   bool ended_ = false;

@@ -1,6 +1,8 @@
 #include "convert/screen_picture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/image_file.h"
 #include "platform/picture.h"
@@ -45,18 +47,35 @@ GreyPicture PictureOfDisplay(const ScreenImage& display) {
   return {ScreenWidth, ScreenHeight, PixelsOfBits(DisplayBits(display))};
 }
 
+GreyPicture EnlargePicture(GreyPicture&& picture, int scale, bool aspect) {
+  if (scale == 1 && !aspect) return std::move(picture);
+  return EnlargePicture(static_cast<const GreyPicture&>(picture), scale, aspect);
+}
+
 GreyPicture EnlargePicture(const GreyPicture& picture, int scale, bool aspect) {
   GreyPicture out;
   out.width = picture.width * scale;
   // 2.4 = 12 / 5: every 5 source rows become 12 rows at scale 1.
   out.height = aspect ? picture.height * 12 * scale / 5 : picture.height * scale;
-  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  // Each source row is enlarged once and put in as often as rows come from it; the picture
+  // is written once, never cleared first.
+  out.pixels.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(out.width));
+  int enlarged = -1;  // the source row `row` holds
   for (int y = 0; y < out.height; ++y) {
     const int sourceY = aspect ? y * 5 / (12 * scale) : y / scale;
-    const std::uint8_t* source =
-        picture.pixels.data() + static_cast<std::size_t>(sourceY) * picture.width;
-    std::uint8_t* row = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
-    for (int x = 0; x < out.width; ++x) row[x] = source[x / scale];
+    if (sourceY != enlarged) {
+      const std::uint8_t* source =
+          picture.pixels.data() + static_cast<std::size_t>(sourceY) * picture.width;
+      if (scale == 1) {
+        std::copy_n(source, picture.width, row.data());
+      } else {
+        std::uint8_t* at = row.data();
+        for (int x = 0; x < picture.width; ++x) at = std::fill_n(at, scale, source[x]);
+      }
+      enlarged = sourceY;
+    }
+    out.pixels.insert(out.pixels.end(), row.begin(), row.end());
   }
   return out;
 }

@@ -33,6 +33,9 @@ GreyPicture PictureOfDisplay(const ScreenImage& display);
 // shape of the picture on a 4:3 monitor: 640 x 480 at scale 1), rows chosen by the nearest
 // source row above.
 GreyPicture EnlargePicture(const GreyPicture& picture, int scale, bool aspect);
+// The same; a picture handed over that needs no enlarging (scale 1, no aspect) comes back
+// as it is, not copied.
+GreyPicture EnlargePicture(GreyPicture&& picture, int scale, bool aspect);
 
 // The picture as a PDF file of one page its size, a pixel a point: lit pixels white on a
 // black page, as sharp at any zoom. False with the reason in `error` (cairo, loaded when

@@ -71,11 +71,19 @@ void CatchEndingSignals() {
   action.sa_handler = RemovePendingAndEnd;
   sigemptyset(&action.sa_mask);
   for (const int signal : EndSignals()) sigaddset(&action.sa_mask, signal);
+  // Each action is set and the one it replaces read in one call, and put back where it was
+  // not the default; the signals wait meanwhile, so that none meets the action in between.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
   for (const int signal : signals) {
-    struct sigaction now {};
-    if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
-    ::sigaction(signal, &action, nullptr);
+    struct sigaction was {};
+    if (::sigaction(signal, &action, &was) == 0 && was.sa_handler != SIG_DFL) {
+      ::sigaction(signal, &was, nullptr);
+    }
   }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Puts a path among those a signal removes; the slot, or -1 when none is free (or the path
@@ -154,9 +162,10 @@ void RemoveStaleScratchOnce(const std::string& folder) {
 }
 
 // Whether a scratch file without a name can be given one later: through /proc/self/fd, or
-// with the power to link any open file.
+// with the power to link any open file. Asked once a process.
 bool CanNameAnonymousFiles() {
-  return ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+  return can;
 }
 
 }  // namespace
@@ -181,11 +190,16 @@ bool OutputFile::Open(const std::string& path, std::string& error, OutputDurabil
     error = Reason(ENOENT);
     return false;
   }
-  if (const int named = DescriptorNamed(path); named >= 0) {
-    return WriteThrough(::fcntl(named, F_DUPFD_CLOEXEC, 0), error);
-  }
+  // What stands at OUT: a link is followed, unless it names a descriptor of this process.
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
+  bool there = ::lstat(path.c_str(), &info) == 0;
+  if (there && S_ISLNK(info.st_mode)) {
+    if (const int named = DescriptorNamed(path); named >= 0) {
+      return WriteThrough(::fcntl(named, F_DUPFD_CLOEXEC, 0), error);
+    }
+    there = ::stat(path.c_str(), &info) == 0;
+  }
+  if (there) {
     if (S_ISDIR(info.st_mode)) {
       error = "it is a folder";
       return false;

@@ -54,7 +54,7 @@ ErrorCode OpenExisting(int channel, std::string_view name, Mode mode, Channel*& 
   // The first piece of a text file is read now, so that a file that cannot be read fails
   // at its opening.
   std::string piece;
-  if (e == HostError::None && mode == Mode::Input) e = reader->ReadAt(0, ReadPiece, piece);
+  if (e == HostError::None && mode == Mode::Input) e = reader->ReadAt(0, FirstPiece, piece);
   if (e != HostError::None) {
     // Gone (or no longer a plain file) since it was found: as if it had not been there.
     return e == HostError::NotFound || e == HostError::IsFolder ? ErrorCode::FileNotFound
@@ -67,7 +67,7 @@ ErrorCode OpenExisting(int channel, std::string_view name, Mode mode, Channel*& 
   ch->file = Upper(name);
   ch->hostName = hostName;
   if (mode == Mode::Input) {
-    ch->windowReachesEnd = piece.size() < ReadPiece;
+    ch->windowReachesEnd = piece.size() < FirstPiece;
     ch->window = std::move(piece);
   }
   return NoError;

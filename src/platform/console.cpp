@@ -22,14 +22,21 @@ constexpr std::uint8_t Blank = 32;
 // Where the graphics pen stands after a mode switch or a clear: the middle of the screen.
 constexpr Pixel PenHome{ScreenWidth / 2, ScreenHeight / 2};
 
-ConsoleState BlankScreen() {
+constexpr ConsoleState BlankScreen() {
   ConsoleState state;
   state.cells.fill(Blank);
   return state;
 }
 
-ConsoleState Screen = BlankScreen();
+// Set before the program runs, so that no page of it is touched before it is used.
+constinit ConsoleState Screen = BlankScreen();
 Pixel Pen = PenHome;
+// Whether the display memory and the cells' marks (below) are all zero: a clear leaves
+// what is clear already as it is, for a run clears the screen some thirty times, and most
+// of those clears find the display memory untouched since the last one.
+bool DisplayClear = true;
+bool MarksClear = true;
+bool ClearedMarksClear = true;
 
 void Changed() {
   ++Screen.version;
@@ -53,7 +60,9 @@ bool PutPixel(int x, int y, bool lit) {
   const auto mask = static_cast<std::uint8_t>(0x80 >> (x & 7));
   const std::uint8_t before = byte;
   byte = lit ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
-  return byte != before;
+  const bool changed = byte != before;
+  if (changed) DisplayClear = false;
+  return changed;
 }
 
 using CellRows = std::array<std::uint8_t, 8>;
@@ -128,7 +137,9 @@ void RereadAllCells() {
 // Before a clear: what each cell shows as a character becomes what it last showed.
 void KeepShownMarks() {
   for (std::size_t cell = 0; cell < Marks.size(); ++cell) {
-    if (Screen.cells[cell] != Blank) ClearedMarks[cell] = Marks[cell];
+    if (Screen.cells[cell] == Blank) continue;
+    ClearedMarks[cell] = Marks[cell];
+    ClearedMarksClear = false;
   }
 }
 
@@ -136,6 +147,7 @@ void KeepShownMarks() {
 // been put there before the last clear, or one of the recognised characters.
 void RecogniseAllCells() {
   const auto& lookup = GlyphLookup();
+  MarksClear = false;
   for (int row = 1; row <= TextRows; ++row) {
     for (int column = 1; column <= TextColumns; ++column) {
       const std::size_t cell = CellIndex(row, column);
@@ -160,6 +172,8 @@ void DrawGlyphInCell(int row, int column, std::uint8_t code) {
         glyph[static_cast<std::size_t>(i)];
   }
   Marks[CellIndex(row, column)] = CellMark{code, glyph};
+  DisplayClear = false;
+  MarksClear = false;
 }
 
 void NextRow() {
@@ -169,17 +183,24 @@ void NextRow() {
 
 void ClearEverything() {
   Screen.cells.fill(Blank);
-  ClearMarks(Marks);
-  Screen.display.fill(0);
+  if (!MarksClear) ClearMarks(Marks);
+  if (!DisplayClear) Screen.display.fill(0);
+  MarksClear = true;
+  DisplayClear = true;
   Screen.cursor.row = 1;
   Screen.cursor.column = 1;
   Pen = PenHome;
   Changed();
 }
 
+void ForgetClearedMarks() {
+  if (!ClearedMarksClear) ClearMarks(ClearedMarks);
+  ClearedMarksClear = true;
+}
+
 void SetMode(ScreenMode mode) {
   Screen.mode = mode;
-  ClearMarks(ClearedMarks);
+  ForgetClearedMarks();
   ClearEverything();
 }
 
@@ -219,7 +240,9 @@ void ResetConsole() {
   const std::uint64_t version = Screen.version;
   Screen = ConsoleState{};
   Screen.version = version;
-  ClearMarks(ClearedMarks);
+  MarksClear = false;
+  ClearedMarksClear = false;
+  ForgetClearedMarks();
   ClearEverything();
 }
 
@@ -443,6 +466,7 @@ void PutImage(int x, int y, const ImageBlock& block, PutAction action, int code)
   if (code >= 0 && code <= 255 && oneCell && Graphics()) {
     Marks[CellIndex(y / 8 + 1, x / 8 + 1)] =
         CellMark{static_cast<std::uint8_t>(code), CellPixels(y / 8 + 1, x / 8 + 1)};
+    MarksClear = false;
     changed = true;
   }
   if (!changed) return;
@@ -465,12 +489,14 @@ const ScreenImage& DisplayMemory() {
 
 void SetDisplayMemory(const ScreenImage& image) {
   Screen.display = image;
+  DisplayClear = false;
   RereadAllCells();
   Changed();
 }
 
 void ShowPicture(const ScreenImage& image) {
   Screen.display = image;
+  DisplayClear = false;
   if (Graphics()) RecogniseAllCells();
   Changed();
 }

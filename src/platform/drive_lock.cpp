@@ -38,7 +38,7 @@ bool DriveLock::HeldThroughout() {
 }
 
 void dos_files::BeforeKeyWait() {
-  ForgetFolderListings();
+  KeyWaitOnListings();
   for (Drive& d : Drives()) {
     if (d.lockDepth > 0) d.lock.reset();
   }

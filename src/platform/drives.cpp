@@ -125,6 +125,11 @@ void ResetDrives() {
   TheProgramDrive = Drive{};
 }
 
+void KeyWaitOnListings() {
+  for (Drive& d : TheDrives) d.names.KeyWait();
+  TheProgramDrive.names.KeyWait();
+}
+
 }  // namespace dos_files
 
 std::vector<std::string> DirectoryListing(char drive, std::string_view extension,

@@ -33,7 +33,8 @@ enum class HostError {
 class ReadHandle {
  public:
   virtual ~ReadHandle() = default;
-  // Up to `length` bytes from `offset`; fewer (or none) at the end of the file.
+  // Up to `length` bytes from `offset` in place of what `bytes` held; fewer (or none) at
+  // the end of the file, none when the read fails.
   virtual HostError ReadAt(std::uint64_t offset, std::size_t length, std::string& bytes) = 0;
 };
 
@@ -45,6 +46,22 @@ class WriteHandle {
   virtual HostError Write(std::string_view bytes) = 0;
   // Closes the file: a write the host held back can fail here.
   virtual HostError Finish() = 0;
+};
+
+// What a folder was like when its names were listed, for telling after a key wait whether
+// those names can still be trusted.
+class FolderStamp {
+ public:
+  virtual ~FolderStamp() = default;
+  // True only when the folder cannot have changed since it was listed, but by the
+  // program's own changes told below.
+  virtual bool Unchanged() = 0;
+  // The program is about to change the folder (a scratch file made, renamed or removed, a
+  // file renamed): from here on its own changes must be told apart from anyone else's.
+  virtual void Changing() = 0;
+  // What a change of the program's own did: a file renamed to this name, or away from it.
+  virtual void Made(const std::string& name) = 0;
+  virtual void Gone(const std::string& name) = 0;
 };
 
 // A folder's advisory lock, held for as long as this lives.
@@ -62,6 +79,11 @@ class FileBacking {
   // The names of the folder's plain files (links to plain files included), in no
   // particular order; the program's own scratch files among them.
   virtual HostError ListFiles(const std::string& folder, std::vector<std::string>& names) = 0;
+  // As ListFiles, and with the names what the folder was like as it was listed; no stamp
+  // where the host cannot tell later whether the folder has changed (the names are then
+  // listed again after every key wait), as for every backing but the host's folders.
+  virtual HostError ListFilesStamped(const std::string& folder, std::vector<std::string>& names,
+                                     std::unique_ptr<FolderStamp>& stamp);
   // None when the name is a plain file (a link is followed), IsFolder when it is something
   // else, NotFound when there is nothing (or a dangling link).
   virtual HostError Inspect(const std::string& folder, const std::string& name) = 0;

@@ -23,7 +23,10 @@ namespace dos_files {
 
 inline constexpr ErrorCode NoError = static_cast<ErrorCode>(0);
 inline constexpr char EndMark = 26;  // a text file ends at its first byte 26
-// How much of a file one read of the host fetches.
+// How much of a file one read of the host fetches: at its opening a small piece, which
+// holds all that most reads need (a configuration file, a listing's head for its field
+// names), then larger ones.
+inline constexpr std::size_t FirstPiece = 1 << 12;
 inline constexpr std::size_t ReadPiece = 1 << 16;
 
 // Runs one attempt after another until it succeeds, raising each failure in between.
@@ -80,6 +83,9 @@ ErrorCode TargetName(Drive& drive, const std::string& dosName, std::string& host
 
 // Every drive as at start, mapped nowhere (ResetFiles, once the channels are closed).
 void ResetDrives();
+// A key wait: what was listed of every drive's folder stands only where nobody else can
+// have changed the folder meanwhile (FolderNames::KeyWait).
+void KeyWaitOnListings();
 
 // ---- Scratch files (scratch_file.cpp) ----
 

@@ -113,7 +113,8 @@ void SetProgramFolder(std::string hostFolder, bool readOnly = false);
 void SetDriveReady(char letter, bool ready);
 void SetDriveProtected(char letter, bool writeProtected);  // the write-protect tab
 // The folders are listed afresh when next needed: for a host (or a test) that changed a
-// drive's folder itself while the program works. Every key wait does it too.
+// drive's folder itself while the program works. After a key wait they are, unless the
+// host can tell that nobody changed the folder meanwhile.
 void ForgetFolderListings();
 void ResetFiles();  // all channels closed, mappings cleared
 

@@ -21,8 +21,8 @@ enum class WhenRefused { Raise, GiveUp };
 bool WriteWholeFile(std::string_view name, std::string_view bytes, OperationSite site,
                     WhenRefused whenRefused = WhenRefused::Raise);
 
-// Around every key wait: the drives' locks are let go and their listings forgotten, then
-// the locks are taken again.
+// Around every key wait: the drives' locks are let go and their listings put in doubt
+// (KeyWaitOnListings), then the locks are taken again.
 void BeforeKeyWait();
 void AfterKeyWait();
 

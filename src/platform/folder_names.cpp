@@ -6,8 +6,10 @@
 #include "platform/dos_names.h"
 
 HostError FolderNames::List(FileBacking& backing, const std::string& folder, bool mayChange) {
+  if (listed_ && waited_ && !(stamp_ && stamp_->Unchanged())) Forget();
+  waited_ = false;
   if (listed_) return HostError::None;
-  if (const HostError e = backing.ListFiles(folder, names_); e != HostError::None) {
+  if (const HostError e = backing.ListFilesStamped(folder, names_, stamp_); e != HostError::None) {
     Forget();
     return e;
   }
@@ -19,9 +21,15 @@ HostError FolderNames::List(FileBacking& backing, const std::string& folder, boo
   return HostError::None;
 }
 
+void FolderNames::KeyWait() {
+  waited_ = listed_;
+}
+
 void FolderNames::Forget() {
   listed_ = false;
+  waited_ = false;
   names_.clear();
+  stamp_.reset();
 }
 
 void FolderNames::Reset() {
@@ -29,14 +37,20 @@ void FolderNames::Reset() {
   swept_ = false;
 }
 
+void FolderNames::Changing() {
+  if (stamp_) stamp_->Changing();
+}
+
 void FolderNames::Gone(const std::string& hostName) {
   std::erase(names_, hostName);
+  if (stamp_) stamp_->Gone(hostName);
 }
 
 void FolderNames::Made(const std::string& hostName) {
   if (listed_ && std::find(names_.begin(), names_.end(), hostName) == names_.end()) {
     names_.push_back(hostName);
   }
+  if (stamp_) stamp_->Made(hostName);
 }
 
 std::optional<std::string> FolderNames::OtherSpelling(const std::string& dosName) const {

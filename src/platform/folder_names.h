@@ -1,9 +1,11 @@
 // The names of a drive's folder as the file layer sees them: listed once for a screen's
 // worth of work and kept, with the program's own changes told to them, until they are
-// forgotten (at every key wait, and when a host changes the folder itself); and what is
-// found among them, the host name a DOS name means and the DOS listing of an extension.
+// forgotten (when a host changes the folder itself) or a key wait has let them stand
+// while someone else may have changed the folder; and what is found among them, the host
+// name a DOS name means and the DOS listing of an extension.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +18,16 @@ class FolderNames {
   // Lists the folder unless its names are kept. The first listing of a folder that may be
   // changed also removes the scratch files that runs killed long ago left there.
   HostError List(FileBacking& backing, const std::string& folder, bool mayChange);
+  // A key wait: the names are kept only where the folder's stamp tells, when they are next
+  // needed, that nobody else can have changed the folder meanwhile; else listed afresh.
+  void KeyWait();
   // Listed afresh when next needed.
   void Forget();
   // As Forget, and the folder's stale scratch files looked for again: a drive mapped anew.
   void Reset();
-  // The program's own change of the folder: a name gone, a name there now.
+  // The program is about to change the folder itself; then tells what it did: a name
+  // gone, a name there now.
+  void Changing();
   void Gone(const std::string& hostName);
   void Made(const std::string& hostName);
 
@@ -35,5 +42,7 @@ class FolderNames {
  private:
   std::vector<std::string> names_;
   bool listed_ = false;
-  bool swept_ = false;  // the stale scratch files removed
+  bool waited_ = false;  // a key wait since the names were listed or last found to hold
+  bool swept_ = false;   // the stale scratch files removed
+  std::unique_ptr<FolderStamp> stamp_;  // the folder as it was listed, where the host tells
 };

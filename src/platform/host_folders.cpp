@@ -13,6 +13,8 @@
 #include <ctime>
 #include <thread>
 
+#include "platform/folder_stamp.h"
+
 namespace {
 
 // A scratch file untouched for this long belongs to no run that is still going.
@@ -184,8 +186,14 @@ HostError HostFolderBacking::CheckFolder(const std::string& folder) {
   return HostError::None;
 }
 
-HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<std::string>& names) {
+namespace {
+
+// The folder's plain files, links to plain files among them; `linked` tells whether any
+// name had to be followed (a link, or an entry whose kind the folder does not give).
+HostError ListPlainFiles(const std::string& folder, std::vector<std::string>& names,
+                         bool& linked) {
   names.clear();
+  linked = false;
   DIR* dir = ::opendir(FolderPath(folder).c_str());
   if (dir == nullptr) return ReadErrno(errno);
   // Room for about as many names as the folder's size allows (an entry takes 16 bytes or
@@ -196,6 +204,7 @@ HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<st
   while (const dirent* entry = ::readdir(dir)) {
     bool plain = entry->d_type == DT_REG;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      linked = true;
       struct stat st {};
       plain = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
     }
@@ -203,6 +212,23 @@ HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<st
   }
   ::closedir(dir);
   return HostError::None;
+}
+
+}  // namespace
+
+HostError HostFolderBacking::ListFiles(const std::string& folder, std::vector<std::string>& names) {
+  bool linked = false;
+  return ListPlainFiles(folder, names, linked);
+}
+
+HostError HostFolderBacking::ListFilesStamped(const std::string& folder,
+                                              std::vector<std::string>& names,
+                                              std::unique_ptr<FolderStamp>& stamp) {
+  stamp = StampHostFolder(FolderPath(folder));
+  bool linked = false;
+  const HostError e = ListPlainFiles(folder, names, linked);
+  if (e != HostError::None || linked) stamp.reset();
+  return e;
 }
 
 // Replacing a file by a rename makes the file system write the new file out at once and

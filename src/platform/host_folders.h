@@ -13,6 +13,10 @@ class HostFolderBacking : public FileBacking {
  public:
   HostError CheckFolder(const std::string& folder) override;
   HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override;
+  // The stamp only where the folder's file system keeps fine times of its own and no name
+  // listed is a link (a link's target may change without the folder).
+  HostError ListFilesStamped(const std::string& folder, std::vector<std::string>& names,
+                             std::unique_ptr<FolderStamp>& stamp) override;
   HostError Inspect(const std::string& folder, const std::string& name) override;
   HostError OpenRead(const std::string& folder, const std::string& name,
                      std::unique_ptr<ReadHandle>& handle) override;

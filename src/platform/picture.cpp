@@ -1,16 +1,21 @@
 #include "platform/picture.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
 std::vector<std::uint8_t> TextBits(const ConsoleState& console) {
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(PictureRowBytes) * ScreenHeight);
-  std::uint8_t* out = bits.data();
-  for (int y = 0; y < ScreenHeight; ++y) {
+  // Cell by cell: each glyph's eight rows go to the eight rows of the picture it covers.
+  for (int row = 0; row < TextRows; ++row) {
+    std::uint8_t* top = bits.data() + static_cast<std::size_t>(8 * row * PictureRowBytes);
     for (int column = 0; column < TextColumns; ++column) {
-      const int code = console.cells[static_cast<std::size_t>((y / 8) * TextColumns + column)];
-      *out++ = Glyph(code)[static_cast<std::size_t>(y % 8)];
+      const auto& glyph = Glyph(console.cells[static_cast<std::size_t>(row * TextColumns + column)]);
+      for (std::size_t line = 0; line < 8; ++line) {
+        top[line * static_cast<std::size_t>(PictureRowBytes) + static_cast<std::size_t>(column)] =
+            glyph[line];
+      }
     }
   }
   return bits;
@@ -34,10 +39,19 @@ std::vector<std::uint8_t> ScreenBits(const ConsoleState& console) {
 }
 
 std::vector<std::uint8_t> PixelsOfBits(const std::vector<std::uint8_t>& bits) {
+  // The eight pixels of each byte of bits, the leftmost from bit 7.
+  static constexpr auto Eights = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> eights{};
+    for (int byte = 0; byte < 256; ++byte) {
+      for (int bit = 0; bit < 8; ++bit) {
+        eights[static_cast<std::size_t>(byte)][static_cast<std::size_t>(bit)] =
+            (byte >> (7 - bit)) & 1 ? 255 : 0;
+      }
+    }
+    return eights;
+  }();
   std::vector<std::uint8_t> pixels(bits.size() * 8);
   std::uint8_t* out = pixels.data();
-  for (std::uint8_t byte : bits) {
-    for (int bit = 7; bit >= 0; --bit) *out++ = (byte >> bit) & 1 ? 255 : 0;
-  }
+  for (std::uint8_t byte : bits) out = std::copy_n(Eights[byte].data(), 8, out);
   return pixels;
 }

@@ -7,6 +7,7 @@ namespace dos_files {
 
 HostError Scratch::Create(Drive& drive) {
   Discard();
+  drive.names.Changing();
   const HostError e = Backing().CreateScratch(drive.folder, name_, writer_);
   if (e == HostError::None) drive_ = &drive;
   return e;
@@ -20,6 +21,7 @@ HostError Scratch::WriteAndFinish(std::string_view bytes) {
 }
 
 HostError Scratch::RenameTo(const std::string& hostName) {
+  drive_->names.Changing();
   const HostError e = Backing().Rename(drive_->folder, name_, hostName);
   if (e != HostError::None) return e;
   drive_->names.Gone(name_);
@@ -31,6 +33,7 @@ HostError Scratch::RenameTo(const std::string& hostName) {
 void Scratch::Discard() {
   writer_.reset();
   if (drive_ == nullptr) return;
+  drive_->names.Changing();
   (void)Backing().Remove(drive_->folder, name_);
   drive_ = nullptr;
 }

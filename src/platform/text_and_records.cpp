@@ -33,14 +33,15 @@ class TextReader {
   int Peek() {
     if (ch_.at < ch_.window.size()) return static_cast<unsigned char>(ch_.window[ch_.at]);
     if (ch_.windowReachesEnd || failed_) return failed_ ? -2 : -1;
-    std::string piece;
     const std::uint64_t end = ch_.windowStart + ch_.window.size();
-    if (ch_.reader->ReadAt(end, ReadPiece, piece) != HostError::None) {
+    // The piece goes into the window's own room, so that only room it never had is cleared
+    // before it is read into; a read that fails leaves the window empty, and the read
+    // starts again (Fail).
+    if (ch_.reader->ReadAt(end, ReadPiece, ch_.window) != HostError::None) {
       failed_ = true;
       return -2;
     }
     ch_.windowStart = end;
-    ch_.window = std::move(piece);
     ch_.at = 0;
     ch_.windowReachesEnd = ch_.window.size() < ReadPiece;
     CheckPoint();

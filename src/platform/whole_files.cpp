@@ -32,6 +32,7 @@ ErrorCode RenameAttempt(std::string_view oldName, std::string_view newName, Rena
   } else if (target && kind == RenameKind::ReplaceExisting) {
     return NoError;  // the file replaces itself: nothing to do
   }
+  from.drive->names.Changing();
   const HostError e = Backing().Rename(from.drive->folder, *source, hostTarget);
   if (e == HostError::None) {
     from.drive->names.Gone(*source);

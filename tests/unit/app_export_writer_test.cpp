@@ -93,6 +93,17 @@ TEST(ExportWriter, CsvAfterRfc4180) {
             "\"SMITH, J\",12.50,\"\"\"Q\"\"\"\r\n"
             ",,\r\n"
             "\"X\r\nY\",1,2\r\n");
+  // Long values, in which what needs doing comes after their first eight bytes.
+  EXPECT_EQ(Written(ExportFormat::Csv, false, {"A", "B"},
+                    {{"12345678", "ABCDEFGHIJ,K"},
+                     {"  ABCDEFGH  ", std::string("ABCDEFGH\0IJ", 11)},
+                     {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO\x90"},
+                     {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOPQRS\""}}),
+            "A,B\r\n"
+            "12345678,\"ABCDEFGHIJ,K\"\r\n"
+            "ABCDEFGH,ABCDEFGH IJ\r\n"
+            "ABCDEFGHIJKLMNOP,ABCDEFGHIJKLMNO\xC3\x89\r\n"
+            "ABCDEFGHIJKLMNOPQ,\"ABCDEFGHIJKLMNOPQRS\"\"\"\r\n");
   // A record of one empty field is not an empty line.
   EXPECT_EQ(Written(ExportFormat::Csv, false, {"ONLY"}, {{"  "}, {"A"}}), "ONLY\r\n\"\"\r\nA\r\n");
   EXPECT_EQ(Written(ExportFormat::Csv, true, {"NAME", "AMOUNT"}, {{"NORTH", " .5"}}),

@@ -7,6 +7,7 @@
 #include "base/sites.h"
 #include "parts/data/data.h"
 #include "parts/data/readers.h"
+#include "platform/numbers.h"
 #include "data_test_support.h"
 
 namespace {
@@ -109,6 +110,21 @@ TEST_F(ReportReader, ProgressAfterEachPointIsWhatAFullDrawingShows) {
   AddPointValue(0.0f);
   ShowProgress();
   EXPECT_EQ(data_test::RowText(12).substr(24, 25), " maximum value         = ");
+}
+
+// The count is the form of the number at every point, through every change of its width
+// (9 to 10, 99 to 100, 999 to 1000), and again from 1 in the next read, on its own screen.
+TEST_F(ReportReader, TheCountShownIsTheNumbersFormAtEveryPoint) {
+  const std::string label = std::string(24, ' ') + " number of data points = ";
+  for (int read = 0; read < 2; ++read) {
+    PlotRunReset();
+    ClearScreen();
+    for (int n = 1; n <= PointCapacity(); ++n) {
+      AddPointValue(static_cast<float>(n % 7));
+      ShowProgress();
+      ASSERT_EQ(data_test::RowTrimmed(10), label + NumberForm(static_cast<float>(n))) << n;
+    }
+  }
 }
 
 TEST_F(ReportReader, ChosenColumnWinsOverAnEarlierOccurrence) {

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "../../tools/mkdb.h"
 #include "top/top.h"
 #include "base/sites.h"
+#include "platform/folder_stamp.h"
 #include "platform/host_folders.h"
 #include "support/operation_faults.h"
 #include "robust_process_support.h"
@@ -526,59 +528,106 @@ TEST(SharedDrive, ADatabaseReplacedWhileItIsReadIsReadWholeFromTheOldFiles) {
   ExpectSeriesOf(111);
 }
 
-// ---- Big folders ----
+// ---- Big folders, and the listings a plot costs ----
 
-// The host's folders, counting the listings of the drive's folder.
+// The host's folders, counting the listings of the drives' folders.
 class CountingBacking : public HostFolderBacking {
  public:
-  HostError ListFiles(const std::string& folder, std::vector<std::string>& names) override {
+  HostError ListFilesStamped(const std::string& folder, std::vector<std::string>& names,
+                             std::unique_ptr<FolderStamp>& stamp) override {
     ++listings;
-    return HostFolderBacking::ListFiles(folder, names);
+    return HostFolderBacking::ListFilesStamped(folder, names, stamp);
   }
   int listings = 0;
 };
 
-// The folder listings of a plot: its keys typed from the main menu, counted from the first.
-int ListingsOfPlot(const fs::path& drive, const std::vector<std::string>& plot) {
+// The folder listings of a plot: its keys typed from the main menu, counted from the first;
+// `during`, when given, runs at the key wait before the plot's key of that number (from 0).
+int ListingsOfPlot(const fs::path& drive, const std::vector<std::string>& plot,
+                   std::size_t at = 0, const std::function<void()>& during = nullptr) {
   CountingBacking counting;
   int before = -1;
   TestHost host;
   host.Keys({"a", Enter, "n", Enter});
-  host.Then([&] {
-    before = counting.listings;
-    PressKey(plot[0]);
-  });
-  host.Keys(std::vector<std::string>(plot.begin() + 1, plot.end()));
+  for (std::size_t i = 0; i < plot.size(); ++i) {
+    host.Then([&, i] {
+      if (i == 0) before = counting.listings;
+      if (i == at && during) during();
+      PressKey(plot[i]);
+    });
+  }
   RunHere(drive, {}, 0, &counting, &host);
   EXPECT_GE(before, 0) << "the plot was never started";
   EXPECT_EQ(ReadHostFile(drive / "SCREEN.BAS").size(), ImageFileSize) << "no plot";
   return counting.listings - before;
 }
 
-// One folder listing for the chooser screen, and one more for each file looked for whose
-// name is not there in capitals: a first plot, with the configuration files and the copy
-// file missing, lists the folder three times; a plot whose files are all there in capitals
-// (the view menu asked for, every file written again) once. A folder of many files adds
-// no listing.
-TEST(SharedDrive, APlotListsTheFolderOnceForTheChooserAndOnceForEachNameNotThereInCapitals) {
-  const std::vector<std::string> typedConfiguration = {
-      F(1), "w", Enter, "r", Enter, "0", "3", Enter, "2", "2", Enter, "0", "2", Enter, "7", "8",
-      Enter, "N", Enter, "Y", Enter, "Y", Enter, "N", Enter, "N", Enter, "N", F(10), F(9)};
-  const std::string up = Ext(scan::Up);
-  const std::vector<std::string> everythingSaved = {
-      F(1), "w", Enter, "r", Enter, up, "Y", up, "Y", up, "Y", F(10), up, "Y", F(10), F(9)};
+// Whether a folder's listing can stand across key waits: a file system that keeps fine
+// times of its own. Elsewhere every key wait lists the folder again.
+bool TrustsListings(const fs::path& folder) {
+  struct statfs kind {};
+  return ::statfs(folder.c_str(), &kind) == 0 &&
+         KeepsFineTimes(static_cast<std::int64_t>(kind.f_type));
+}
+
+// A folder changed just now is listed again after a key wait whatever its times say (a
+// change in the same tick could hide behind them): the cases that count on a listing
+// standing let their folder age first.
+void LetFolderAge() {
+  std::this_thread::sleep_for(std::chrono::nanoseconds(3 * ListingStepNs));
+}
+
+// A drive of WEEKLY.LST among 300 other files.
+void PutCrowdedListing(const fs::path& drive) {
+  PutListing(drive);
+  for (int i = 0; i < 300; ++i) WriteHostFile(drive / ("F" + std::to_string(1000 + i) + ".TXT"), "");
+}
+
+// Another process makes a file in the folder, as another program on the drive would.
+void MakeInAnotherProcess(const fs::path& path, const std::string& bytes) {
+  const ChildReport child = InChild([&](std::string& failures) {
+    WriteHostFile(path, bytes);
+    if (ReadHostFile(path) != bytes) failures += "the file was not made\n";
+    return true;
+  });
+  EXPECT_TRUE(child.ran && child.failures.empty()) << child.failures;
+}
+
+const std::string Up = Ext(scan::Up);
+
+// A first plot of WEEKLY's RETURNS: every field typed, both configuration files saved, the
+// view menu asked for and the view saved.
+const std::vector<std::string> FirstPlotSavingAll = {
+    F(1), "w", Enter, "r", Enter, "0", "3", Enter, "2", "2", Enter, "0", "2", Enter, "7", "8",
+    Enter, "N", Enter, "Y", Enter, "Y", Enter, "Y", Enter, "Y", Enter, "Y", F(10), Up, "Y",
+    F(10), F(9)};
+
+// On a local folder a plot lists it once, for the chooser's screen: a file looked for whose
+// name is not there in capitals is looked for among the names listed then, which stand
+// across the key waits while the folder's times say that nobody changed it, and across the
+// program's own saves while the watch on the folder says they were all its own. A plot
+// whose files are all there in capitals (every file written again) lists it once too, and
+// reads and writes each of its files once.
+TEST(SharedDrive, APlotListsALocalFolderOnceWhateverItLooksForAndSaves) {
   TempFolder fresh;
-  PutListing(fresh.Path());
-  for (int i = 0; i < 300; ++i) fresh.Write("F" + std::to_string(1000 + i) + ".TXT", "");
-  EXPECT_EQ(ListingsOfPlot(fresh.Path(), typedConfiguration), 3);
+  PutCrowdedListing(fresh.Path());
+  if (!TrustsListings(fresh.Path())) GTEST_SKIP() << "the temporary folder keeps no fine times";
+  LetFolderAge();
+  EXPECT_EQ(ListingsOfPlot(fresh.Path(), FirstPlotSavingAll), 1);
+  for (const std::string name : {"PMCONFIG.ORB", "WEEKLY.ORB", "WEEKLY.VUE"}) {
+    EXPECT_TRUE(fs::exists(fresh.Path() / name)) << name;
+  }
 
   TempFolder written;
   PutListing(written.Path());
   ProgramRun round(written.Path() / "run", written.Path(), Rounds({1}, 1));
   ASSERT_EQ(round.RunToEnd(), 0);
   fs::remove_all(written.Path() / "run");
+  LetFolderAge();
   SitesMet.clear();
   ObserveGuardedOperations(RememberSite);
+  const std::vector<std::string> everythingSaved = {
+      F(1), "w", Enter, "r", Enter, Up, "Y", Up, "Y", Up, "Y", F(10), Up, "Y", F(10), F(9)};
   EXPECT_EQ(ListingsOfPlot(written.Path(), everythingSaved), 1);
   ObserveGuardedOperations(nullptr);
   for (Site site : {Site::ConfigOpenFile, Site::SaveDefaultReplace, Site::SaveFileReplace,
@@ -586,6 +635,44 @@ TEST(SharedDrive, APlotListsTheFolderOnceForTheChooserAndOnceForEachNameNotThere
     EXPECT_EQ(std::count(SitesMet.begin(), SitesMet.end(), static_cast<int>(site)), 1)
         << "site " << static_cast<int>(site);
   }
+}
+
+// A name that another process makes in other letters while the program waits for a key is
+// found by the next lookup: after a listing of a folder that had not changed for long, after
+// one of a folder changed just before it (in the same step of the file system's clock), and
+// after the program's own saves. Each is found where the program reads it and written to
+// under its own spelling, so that no second spelling appears.
+TEST(SharedDrive, ANameAnotherProcessMakesInOtherLettersDuringAKeyWaitIsFound) {
+  const std::string made = "04,21,03,77,N,Y,N\r\n\x1a";
+  // The configuration read from weekly.orb is saved again for this file, as it was loaded.
+  const std::vector<std::string> loadedConfiguration = {
+      F(1), "w", Enter, "r", Enter, Up, "N", Up, "Y", Up, "N", F(10), F(9)};
+  for (const bool aged : {true, false}) {
+    SCOPED_TRACE(aged ? "a folder unchanged for long" : "a folder changed just before");
+    TempFolder drive;
+    PutCrowdedListing(drive.Path());
+    if (aged) LetFolderAge();
+    // At the field question, after the chooser's listing.
+    ListingsOfPlot(drive.Path(), loadedConfiguration, 3,
+                   [&] { MakeInAnotherProcess(drive.Path() / "weekly.orb", made); });
+    EXPECT_EQ(drive.Read("weekly.orb"), made);
+    EXPECT_FALSE(fs::exists(drive.Path() / "WEEKLY.ORB"));
+  }
+
+  // After both configuration files are saved, while the view form waits: the view is
+  // saved into weekly.vue.
+  TempFolder drive;
+  PutCrowdedListing(drive.Path());
+  LetFolderAge();
+  const auto viewForm = std::find(FirstPlotSavingAll.begin(), FirstPlotSavingAll.end(), Up);
+  ListingsOfPlot(drive.Path(), FirstPlotSavingAll,
+                 static_cast<std::size_t>(viewForm - FirstPlotSavingAll.begin()),
+                 [&] { MakeInAnotherProcess(drive.Path() / "weekly.vue", "1,2,3,4,5,6\r\n\x1a"); });
+  const std::string blank(7, ' ');
+  EXPECT_EQ(drive.Read("weekly.vue"), blank + ',' + blank + ',' + blank + ',' + blank + ',' +
+                                          blank + ',' + blank + "\r\n\x1a");
+  EXPECT_FALSE(fs::exists(drive.Path() / "WEEKLY.VUE"));
+  EXPECT_TRUE(fs::exists(drive.Path() / "WEEKLY.ORB"));
 }
 
 }  // namespace

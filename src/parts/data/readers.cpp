@@ -74,14 +74,6 @@ ColumnRange FieldColumnRange(std::string_view dashRow, int p) {
   return range;
 }
 
-std::string_view FieldText(std::string_view line, ColumnRange range) {
-  const int length = static_cast<int>(line.size());
-  if (range.start < 1 || range.start > range.end || range.start > length) return {};
-  const int last = std::min(range.end, length);
-  return line.substr(static_cast<std::size_t>(range.start - 1),
-                     static_cast<std::size_t>(last - range.start + 1));
-}
-
 int FindHeaderPosition(std::string_view line, std::string_view fieldName, int preferredColumn) {
   const auto at = [&](int c) {
     return line.size() >= static_cast<std::size_t>(c - 1) + fieldName.size() &&

@@ -48,8 +48,15 @@ struct ColumnRange {
 // end of the row holds no blank; a blank at p gives an empty (reversed) range.
 ColumnRange FieldColumnRange(std::string_view dashRow, int p);
 // The characters of the range that the line holds (fewer if it is shorter, none if it ends
-// before the range or the range is empty).
-std::string_view FieldText(std::string_view line, ColumnRange range);
+// before the range or the range is empty). Inline: it runs for every field of every record
+// an export writes.
+inline std::string_view FieldText(std::string_view line, ColumnRange range) {
+  const int length = static_cast<int>(line.size());
+  if (range.start < 1 || range.start > range.end || range.start > length) return {};
+  const int last = range.end < length ? range.end : length;
+  return line.substr(static_cast<std::size_t>(range.start - 1),
+                     static_cast<std::size_t>(last - range.start + 1));
+}
 
 // The 1-based column where `fieldName` occurs in the line, 0 if nowhere. When it occurs at
 // `preferredColumn` (the column of the dash run the user chose), that column; otherwise the

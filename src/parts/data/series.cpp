@@ -48,6 +48,40 @@ bool Same(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
+// The count as PrintNumber shows it, its form and the blank after it. A count one more
+// than the last is that text counted on by one, as the form of a whole number below ten
+// million is its digits after a blank; any other is formed anew.
+class CountText {
+ public:
+  std::string_view Of(int count) {
+    if (count == count_ + 1 && count < 10'000'000 && count_ >= 0) {
+      CountOn();
+    } else {
+      const NumberChars form = FormatNumber(static_cast<float>(count));
+      text_.assign(form.View());
+      text_ += ' ';
+    }
+    count_ = count;
+    return text_;
+  }
+
+ private:
+  // " 129 " becomes " 130 ", " 999 " becomes " 1000 ".
+  void CountOn() {
+    std::size_t at = text_.size() - 1;  // the blank after the digits
+    while (at-- > 1 && text_[at] == '9') text_[at] = '0';
+    if (text_[at] == ' ') {
+      text_.insert(1, 1, '1');
+    } else {
+      ++text_[at];
+    }
+  }
+
+  int count_ = -1;
+  std::string text_;
+};
+CountText Count;
+
 // One value's line from its number on; the column after it.
 int ShowValue(int row, float value) {
   SetCursor(row, NumberColumn, false);
@@ -65,7 +99,7 @@ void ShowProgress() {
   if (!standing) {
     SetCursor(CountRow, ProgressColumn, false);
     PrintText(" number of data points = ");
-    PrintNumber(static_cast<float>(State.PointCount));
+    PrintText(Count.Of(State.PointCount));
     SetCursor(MaximumRow, ProgressColumn, false);
     PrintText(" maximum value         = ");
     ShowValue(MaximumRow, State.SeriesMax);
@@ -75,7 +109,7 @@ void ShowProgress() {
   } else {
     // The count only grows, so its text never gets shorter.
     SetCursor(CountRow, NumberColumn, false);
-    PrintNumber(static_cast<float>(State.PointCount));
+    PrintText(Count.Of(State.PointCount));
     if (!Same(State.SeriesMax, Shown.maximum)) ShowValue(MaximumRow, State.SeriesMax);
     if (!Same(State.SeriesMin, Shown.minimum)) {
       Shown.cursorColumn = ShowValue(MinimumRow, State.SeriesMin);
