@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     terminal = OpenPersonsHost(setup, error);
     if (!terminal) return Refuse(error);
     SetHost(terminal.get());
+    WatchFoldersForOwnChanges(true);
   }
 
   int status = 0;

@@ -116,6 +116,13 @@ void SetDriveProtected(char letter, bool writeProtected);  // the write-protect 
 // drive's folder itself while the program works. After a key wait they are, unless the
 // host can tell that nobody changed the folder meanwhile.
 void ForgetFolderListings();
+// Whether a folder's listing may stand across the program's own changes of it, which a
+// watch on the folder (inotify) tells apart from anyone else's; without it the folder is
+// listed again after a key wait that follows such a change. The kernel takes 15-20 ms to
+// tear a watch down when the process ends: nothing in a person's session, whose key waits
+// are long and whose end nobody times, but ten times a short run from a script, for which
+// listing the folder again costs less. Off until a person's host turns it on.
+void WatchFoldersForOwnChanges(bool on);
 void ResetFiles();  // all channels closed, mappings cleared
 
 // A backing other than the host's folders (fuzzing, tests): every host access goes

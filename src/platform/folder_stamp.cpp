@@ -1,6 +1,8 @@
 // Whether a host folder listed before a key wait can have changed since.
 #include "platform/folder_stamp.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr std::int64_t NsPerSecond = 1'000'000'000;
+
+bool WatchesWanted = false;  // WatchFoldersForOwnChanges
 
 // What the watch is told of: names made, removed and renamed in the folder, and the folder
 // itself removed, renamed or unmounted (which a watch is told of in any case).
@@ -75,6 +79,10 @@ class HostFolderStamp : public FolderStamp {
   // that moment they tell whether anyone changed the folder, from it on the watch does.
   void Changing() override {
     if (lost_ || watch_ >= 0) return;
+    if (!WatchesWanted) {
+      Lost();
+      return;
+    }
     watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch_ < 0 || ::inotify_add_watch(watch_, path_.c_str(), WatchedEvents) < 0) {
       Lost();
@@ -133,6 +141,10 @@ class HostFolderStamp : public FolderStamp {
 };
 
 }  // namespace
+
+void WatchFoldersForOwnChanges(bool on) {
+  WatchesWanted = on;
+}
 
 bool KeepsFineTimes(std::int64_t fileSystemType) {
   static constexpr std::int64_t Kinds[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,

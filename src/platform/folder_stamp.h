@@ -4,7 +4,8 @@
 // modification times are those it had at the listing and were older than the listing's
 // start by more than a step (so that no change in the same tick of the coarse clock can
 // hide behind them). The program's own changes move those times too: from its first one
-// on, a watch on the folder (inotify) tells its own apart from anyone else's.
+// on, where WatchFoldersForOwnChanges allows, a watch on the folder (inotify) tells its own
+// apart from anyone else's; elsewhere its own change, too, has the folder listed again.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/file_backing.h"
+#include "platform/files.h"
 #include "platform/folder_stamp.h"
 #include "test_pc.h"
 
@@ -112,13 +113,16 @@ struct AgedFolder {
   std::unique_ptr<FolderStamp> stamp;
 };
 
+// The stamps as a person's host has them, which watches a folder the program changes.
 class HostStamp : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!KeepsFineTimesHere(fs::temp_directory_path())) {
       GTEST_SKIP() << "the temporary folder keeps no fine times";
     }
+    WatchFoldersForOwnChanges(true);
   }
+  void TearDown() override { WatchFoldersForOwnChanges(false); }
 };
 
 TEST_F(HostStamp, AFolderNobodyChangedStandsAndAnyChangeOfAnotherEndsItForGood) {
@@ -176,6 +180,15 @@ TEST_F(HostStamp, TheProgramsOwnChangesLeaveItStandingAndAnothersAfterThemEndIt)
     other.change(aged.folder.Path());
     EXPECT_FALSE(aged.stamp->Unchanged());
   }
+}
+
+// A run from a script sets no watch: its own change leaves the folder to be listed again.
+TEST_F(HostStamp, WithoutTheWatchTheProgramsOwnChangeEndsItToo) {
+  WatchFoldersForOwnChanges(false);
+  AgedFolder aged;
+  ASSERT_TRUE(aged.stamp->Unchanged());
+  aged.SaveOwn("SALES.ORB");
+  EXPECT_FALSE(aged.stamp->Unchanged());
 }
 
 TEST_F(HostStamp, AChangeBetweenTheListingAndTheProgramsFirstOwnIsSeen) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -583,6 +584,26 @@ void PutCrowdedListing(const fs::path& drive) {
   for (int i = 0; i < 300; ++i) WriteHostFile(drive / ("F" + std::to_string(1000 + i) + ".TXT"), "");
 }
 
+// A person's host lets a folder's listing stand across the program's own saves, watched;
+// a run from a script lists the folder again instead. On for as long as this lives.
+class PersonsHostWatches {
+ public:
+  PersonsHostWatches() { WatchFoldersForOwnChanges(true); }
+  ~PersonsHostWatches() { WatchFoldersForOwnChanges(false); }
+  PersonsHostWatches(const PersonsHostWatches&) = delete;
+  PersonsHostWatches& operator=(const PersonsHostWatches&) = delete;
+};
+
+// How many inotify descriptors the process holds now.
+int WatchesOpen() {
+  int watches = 0;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (fs::read_symlink(fd.path(), ignored).string() == "anon_inode:inotify") ++watches;
+  }
+  return watches;
+}
+
 // Another process makes a file in the folder, as another program on the drive would.
 void MakeInAnotherProcess(const fs::path& path, const std::string& bytes) {
   const ChildReport child = InChild([&](std::string& failures) {
@@ -602,18 +623,33 @@ const std::vector<std::string> FirstPlotSavingAll = {
     Enter, "N", Enter, "Y", Enter, "Y", Enter, "Y", Enter, "Y", Enter, "Y", F(10), Up, "Y",
     F(10), F(9)};
 
-// On a local folder a plot lists it once, for the chooser's screen: a file looked for whose
-// name is not there in capitals is looked for among the names listed then, which stand
-// across the key waits while the folder's times say that nobody changed it, and across the
-// program's own saves while the watch on the folder says they were all its own. A plot
-// whose files are all there in capitals (every file written again) lists it once too, and
-// reads and writes each of its files once.
+// On a local folder a plot in a person's host lists it once, for the chooser's screen: a
+// file looked for whose name is not there in capitals is looked for among the names listed
+// then, which stand across the key waits while the folder's times say that nobody changed
+// it, and across the program's own saves while the watch on the folder says they were all
+// its own. A plot whose files are all there in capitals (every file written again) lists it
+// once too, and reads and writes each of its files once. A run from a script sets no watch
+// (whose teardown at the process's end would cost it more than the listings it saves): it
+// lists the folder again after a key wait that follows a save of its own.
 TEST(SharedDrive, APlotListsALocalFolderOnceWhateverItLooksForAndSaves) {
+  TempFolder scripted;
+  PutCrowdedListing(scripted.Path());
+  if (!TrustsListings(scripted.Path())) GTEST_SKIP() << "the temporary folder keeps no fine times";
+  LetFolderAge();
+  int watchesAtTheEnd = -1;
+  EXPECT_GT(ListingsOfPlot(scripted.Path(), FirstPlotSavingAll, FirstPlotSavingAll.size() - 1,
+                           [&] { watchesAtTheEnd = WatchesOpen(); }),
+            1);
+  EXPECT_EQ(watchesAtTheEnd, 0);
+
+  PersonsHostWatches watched;
   TempFolder fresh;
   PutCrowdedListing(fresh.Path());
-  if (!TrustsListings(fresh.Path())) GTEST_SKIP() << "the temporary folder keeps no fine times";
   LetFolderAge();
-  EXPECT_EQ(ListingsOfPlot(fresh.Path(), FirstPlotSavingAll), 1);
+  EXPECT_EQ(ListingsOfPlot(fresh.Path(), FirstPlotSavingAll, FirstPlotSavingAll.size() - 1,
+                           [&] { watchesAtTheEnd = WatchesOpen(); }),
+            1);
+  EXPECT_EQ(watchesAtTheEnd, 1);
   for (const std::string name : {"PMCONFIG.ORB", "WEEKLY.ORB", "WEEKLY.VUE"}) {
     EXPECT_TRUE(fs::exists(fresh.Path() / name)) << name;
   }
@@ -660,19 +696,25 @@ TEST(SharedDrive, ANameAnotherProcessMakesInOtherLettersDuringAKeyWaitIsFound) {
   }
 
   // After both configuration files are saved, while the view form waits: the view is
-  // saved into weekly.vue.
-  TempFolder drive;
-  PutCrowdedListing(drive.Path());
-  LetFolderAge();
-  const auto viewForm = std::find(FirstPlotSavingAll.begin(), FirstPlotSavingAll.end(), Up);
-  ListingsOfPlot(drive.Path(), FirstPlotSavingAll,
-                 static_cast<std::size_t>(viewForm - FirstPlotSavingAll.begin()),
-                 [&] { MakeInAnotherProcess(drive.Path() / "weekly.vue", "1,2,3,4,5,6\r\n\x1a"); });
-  const std::string blank(7, ' ');
-  EXPECT_EQ(drive.Read("weekly.vue"), blank + ',' + blank + ',' + blank + ',' + blank + ',' +
-                                          blank + ',' + blank + "\r\n\x1a");
-  EXPECT_FALSE(fs::exists(drive.Path() / "WEEKLY.VUE"));
-  EXPECT_TRUE(fs::exists(drive.Path() / "WEEKLY.ORB"));
+  // saved into weekly.vue, in a person's host, whose listing stands across its own saves,
+  // as in a run from a script, which lists the folder again.
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "from a script");
+    std::optional<PersonsHostWatches> watches;
+    if (watched) watches.emplace();
+    TempFolder drive;
+    PutCrowdedListing(drive.Path());
+    LetFolderAge();
+    const auto viewForm = std::find(FirstPlotSavingAll.begin(), FirstPlotSavingAll.end(), Up);
+    ListingsOfPlot(drive.Path(), FirstPlotSavingAll,
+                   static_cast<std::size_t>(viewForm - FirstPlotSavingAll.begin()),
+                   [&] { MakeInAnotherProcess(drive.Path() / "weekly.vue", "1,2,3,4,5,6\r\n\x1a"); });
+    const std::string blank(7, ' ');
+    EXPECT_EQ(drive.Read("weekly.vue"), blank + ',' + blank + ',' + blank + ',' + blank + ',' +
+                                            blank + ',' + blank + "\r\n\x1a");
+    EXPECT_FALSE(fs::exists(drive.Path() / "WEEKLY.VUE"));
+    EXPECT_TRUE(fs::exists(drive.Path() / "WEEKLY.ORB"));
+  }
 }
 
 }  // namespace
